@@ -1,0 +1,41 @@
+#pragma once
+// Stored preferences: a persistent store of integers by key, kept in a small text file in the
+// data folder ("key=value" lines) and written atomically.
+#include <map>
+#include <string>
+
+namespace polyx {
+
+class Log;
+
+class Prefs {
+ public:
+  /// `path` is the file (created on the first flush); an empty path keeps the store in memory.
+  explicit Prefs(std::string path = {}, Log* log = nullptr);
+
+  /// Reads the file; a missing file is an empty store, a malformed line is skipped with a logged
+  /// error naming the line. Returns false when the file exists but cannot be read.
+  bool Load();
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  void SetInt(const std::string& key, int value);
+  bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
+  void DeleteKey(const std::string& key);
+  /// Writes the store out when it changed since the last flush. Returns false (and logs) when the
+  /// write failed; the old file is then left intact and the next flush tries again.
+  bool Flush();
+  const std::map<std::string, int>& values() const { return values_; }
+  const std::string& path() const { return path_; }
+
+  /// Parses the text of a preference file into `out`; bad lines are reported through `errors`.
+  static void Parse(const std::string& text, std::map<std::string, int>& out, std::string* errors);
+  /// A key may hold letters, digits, '_', '-' and '.', 1 to 64 characters.
+  static bool ValidKey(const std::string& key);
+
+ private:
+  std::string path_;
+  Log* log_;
+  std::map<std::string, int> values_;
+  bool dirty_ = false;  ///< changed since the last successful flush
+};
+
+}  // namespace polyx

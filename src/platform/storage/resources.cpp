@@ -1,0 +1,53 @@
+#include "platform/storage/resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace polyx {
+
+Resources::Resources(std::string assetsDir, std::string levelsDir)
+    : assetsDir_(std::move(assetsDir)), levelsDir_(levelsDir.empty() ? assetsDir_ + "/levels" : std::move(levelsDir)) {}
+
+std::optional<std::string> Resources::ReadFile(const std::string& path, size_t maxBytes) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<size_t>(st.st_size) > maxBytes) return std::nullopt;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& name) const {
+  if (name.empty() || name.size() > 64 || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+      name.find("..") != std::string::npos)
+    return std::nullopt;
+  const bool level = name.rfind("level", 0) == 0 && name.size() > 5 &&
+                     name.find_first_not_of("0123456789", 5) == std::string::npos;
+  const std::string path = level ? levelsDir_ + "/" + name + ".txt" : assetsDir_ + "/text/" + name + ".txt";
+  return ReadFile(path, 1u << 20);
+}
+
+std::string Resources::DefaultAssetsDir() {
+  if (const char* env = std::getenv("POLYX_ASSETS"); env && *env) return env;
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    std::string exe(buf, static_cast<size_t>(n));
+    const std::string dir = exe.substr(0, exe.rfind('/'));
+    struct stat st{};
+    for (const std::string& cand : {dir + "/assets", dir + "/../assets"})
+      if (::stat((cand + "/scene").c_str(), &st) == 0) return cand;
+  }
+#ifdef POLYX_SOURCE_ASSETS
+  return POLYX_SOURCE_ASSETS;
+#else
+  return "assets";
+#endif
+}
+
+}  // namespace polyx
