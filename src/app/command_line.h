@@ -1,0 +1,21 @@
+#pragma once
+// The command line of build/polyx.
+#include "platform/app/app.h"
+
+#include <string>
+#include <vector>
+
+namespace polyx {
+
+struct CommandLine {
+  AppConfig app;
+  std::string scenario;  ///< file of runner commands; "-" = stdin; empty: interactive play
+  bool help = false;
+};
+
+/// Parses the options; false with a one-line message in `error` for anything unknown or malformed.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+/// The usage text.
+std::string Usage();
+
+}  // namespace polyx

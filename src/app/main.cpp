@@ -1,0 +1,50 @@
+// build/polyx: the game, and its scenario runner for tests and tools.
+#include "app/command_line.h"
+#include "app/game_hooks.h"
+#include "app/scenario_runner.h"
+#include "platform/app/app.h"
+
+#include <fstream>
+#include <iostream>
+
+int main(int argc, char** argv) {
+  using namespace polyx;
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cl, error)) {
+    std::cerr << "polyx: " << error << "\n" << Usage();
+    return 2;
+  }
+  if (cl.help) {
+    std::cout << Usage();
+    return 0;
+  }
+
+  std::ifstream file;
+  std::istream* script = nullptr;
+  if (cl.scenario == "-") {
+    script = &std::cin;
+  } else if (!cl.scenario.empty()) {
+    file.open(cl.scenario);
+    if (!file) {
+      std::cerr << "polyx: cannot open scenario file " << cl.scenario << "\n";
+      return 2;
+    }
+    script = &file;
+  }
+
+  App app;
+  if (!app.Init(cl.app, RegisterGame, error)) {
+    std::cerr << "polyx: " << error << "\n";
+    return 1;
+  }
+  if (!script) {
+    app.Run();
+    return 0;
+  }
+  ScenarioRunner runner(app);
+  InstallGameCommands(runner);
+  const int rc = runner.Run(*script);
+  if (!app.quitting()) app.Quit();
+  return rc;
+}

@@ -1,0 +1,192 @@
+#include "platform/app/app.h"
+
+#include "platform/app/presentation_host.h"
+#include "platform/audio/null_audio_backend.h"
+#include "platform/audio/recipe_reader.h"
+#include "platform/audio/sdl_mixer_backend.h"
+#include "platform/audio/synth.h"
+#include "platform/scene/audio_source.h"
+#include "platform/storage/prefs.h"
+#include "platform/storage/resources.h"
+#include "platform/ui/widgets.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+
+namespace polyx {
+
+namespace {
+double NowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+std::string DefaultDataDir(std::string& error) {
+  char* p = SDL_GetPrefPath("Polyx", "Polyx");
+  if (!p) {
+    error = std::string("no per-user data folder: ") + SDL_GetError();
+    return {};
+  }
+  std::string dir(p);
+  SDL_free(p);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+App::App() = default;
+
+App::~App() {
+  world_.reset();  // behaviours first: they may still use the services
+  presentation_.reset();
+}
+
+bool App::Init(const AppConfig& config, const std::function<void(ComponentRegistry&)>& registerGame, std::string& error) {
+  config_ = config;
+  const std::string assets = config.assetsDir.empty() ? Resources::DefaultAssetsDir() : config.assetsDir;
+  struct stat st{};
+  if (::stat((assets + "/scene").c_str(), &st) != 0) {
+    error = "no scene data in " + assets + "/scene";
+    return false;
+  }
+  if (!config.levelsDir.empty() && ::stat(config.levelsDir.c_str(), &st) != 0) {
+    error = "levels folder " + config.levelsDir + " does not exist";
+    return false;
+  }
+  dataDir_ = config.dataDir;
+  if (dataDir_.empty()) {
+    dataDir_ = DefaultDataDir(error);
+    if (dataDir_.empty()) return false;
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    if (ec || ::stat(dataDir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      error = "cannot use data folder " + dataDir_ + (ec ? ": " + ec.message() : "");
+      return false;
+    }
+  }
+
+  world_ = std::make_unique<World>();
+  World& w = *world_;
+  w.time().fixedDeltaTime = 1.f / 60.f;
+  if (config.seed) w.random().Seed(*config.seed);
+  else w.random().Seed(std::random_device{}());
+
+  resources_ = std::make_unique<Resources>(assets, config.levelsDir);
+  prefs_ = std::make_unique<Prefs>(dataDir_ + "/prefs.txt", &w.log());
+  prefs_->Load();
+  for (const auto& [k, v] : config.prefs) prefs_->SetInt(k, v);
+  w.SetPrefs(prefs_.get());
+  w.SetResources(resources_.get());
+
+  if (!config.headless) {
+    presentation_ = PresentationHost::Create(config, scene_, error);
+    if (!presentation_) return false;
+    w.input().SetScreenSize(presentation_->ScreenSize());
+  } else {
+    w.input().SetScreenSize(config.size);
+  }
+
+  std::unique_ptr<AudioBackend> backend;
+  if (!config.headless) {
+    std::string audioError;
+    backend = SdlMixerBackend::open(audioError);
+    if (!backend) w.log().Warning("no sound: " + audioError);
+  }
+  if (!backend) backend = std::make_unique<NullAudioBackend>();
+  audio_ = std::make_unique<AudioSystem>(std::move(backend));
+  w.SetAudio(audio_.get());
+  LoadSounds();
+
+  RegisterPlatformComponents(registry_);
+  if (registerGame) registerGame(registry_);
+  std::vector<std::string> errors;
+  if (!LoadSceneFolder(w, assets + "/scene", registry_, scene_, errors)) {
+    error = "scene data: " + (errors.empty() ? std::string("unreadable") : errors.front()) +
+            (errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more)" : "");
+    for (const std::string& e : errors) w.log().Error(e);
+    return false;
+  }
+  w.Begin();
+  lastTicks_ = NowSeconds();
+  return true;
+}
+
+void App::LoadSounds() {
+  std::string error;
+  auto recipes = RecipeReader::readFolder(resources_->AssetPath("sounds"), error);
+  if (!recipes) {
+    world_->log().Error("sounds: " + error);
+    return;
+  }
+  std::vector<AudioClip> clips;
+  if (audio_->backend().needsSamples()) {
+    clips = Synth().renderAll(*recipes);
+  } else {
+    for (const SoundRecipe& r : *recipes) clips.push_back(Synth::describe(r));
+  }
+  for (const AudioClip& c : clips)
+    if (!audio_->AddClip(c, error)) world_->log().Error("sound " + c.name + ": " + error);
+}
+
+void App::SetFocus(bool focus) {
+  if (!focus) touches_.Reset();
+  world_->SetFocus(focus);
+}
+
+void App::PumpEvents() {
+  if (!presentation_) return;
+  const PumpedEvents ev = presentation_->Pump(*world_, touches_, !config_.scripted);
+  world_->input().SetScreenSize(presentation_->ScreenSize());
+  if (ev.backKey) backPending_ = true;
+  if (ev.focusChange != 0) SetFocus(ev.focusChange > 0);
+  if (ev.quit) Quit();
+}
+
+void App::Frame() {
+  if (quitting_) return;
+  PumpEvents();
+  if (quitting_) return;
+  World& w = *world_;
+  w.input().SetFrame(touches_.NextFrame(), backPending_);
+  backPending_ = false;
+
+  float dt = config_.dt;
+  double real = config_.dt;
+  const double now = NowSeconds();
+  if (!config_.scripted && !config_.headless) {
+    // Interactive play: the frame time is the wall time, bounded so a stall does not jump.
+    real = now - lastTicks_;
+    dt = static_cast<float>(std::min(std::max(real, 0.0), 0.1));
+  }
+  lastTicks_ = now;
+  w.Frame(dt, real);
+  audio_->Advance(dt);
+  if (w.quitRequested()) Quit();
+  if (presentation_ && !quitting_) presentation_->Draw(w);
+}
+
+void App::Run() {
+  while (!quitting_) Frame();
+}
+
+void App::Quit() {
+  if (quitting_) return;
+  quitting_ = true;
+  world_->Quit();
+  prefs_->Flush();
+}
+
+bool App::Screenshot(const std::string& path, std::string& error) {
+  if (!presentation_) {
+    error = "screenshot needs a window (this run is headless)";
+    return false;
+  }
+  return presentation_->Screenshot(path, error);
+}
+
+}  // namespace polyx
