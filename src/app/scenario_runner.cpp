@@ -224,7 +224,7 @@ json ScenarioRunner::Dump() {
       else if (auto* m = dynamic_cast<TextMesh*>(comp)) texts[o->name()] = m->text;
       else if (auto* b = dynamic_cast<Button*>(comp)) buttons[o->name()] = b->interactable;
       else if (auto* g = dynamic_cast<Toggle*>(comp)) toggles[o->name()] = g->isOn;
-      else if (auto* im = dynamic_cast<Image*>(comp)) images[o->name()] = im->sprite;
+      else if (auto* im = dynamic_cast<UiImage*>(comp)) images[o->name()] = im->sprite;
       else if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) materials[o->name()] = mr->material;
     }
   }

@@ -84,7 +84,7 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   w.SetResources(resources_.get());
 
   if (!config.headless) {
-    presentation_ = PresentationHost::Create(config, scene_, error);
+    presentation_ = PresentationHost::Create(config, error);
     if (!presentation_) return false;
     w.input().SetScreenSize(presentation_->ScreenSize());
   } else {
@@ -111,6 +111,7 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
     for (const std::string& e : errors) w.log().Error(e);
     return false;
   }
+  if (presentation_) presentation_->SceneLoaded(scene_);
   w.Begin();
   lastTicks_ = NowSeconds();
   return true;
@@ -134,13 +135,16 @@ void App::LoadSounds() {
 }
 
 void App::SetFocus(bool focus) {
-  if (!focus) touches_.Reset();
+  if (!focus) {
+    touches_.Reset();
+    ui_.Blur();
+  }
   world_->SetFocus(focus);
 }
 
 void App::PumpEvents() {
   if (!presentation_) return;
-  const PumpedEvents ev = presentation_->Pump(*world_, touches_, !config_.scripted);
+  const PumpedEvents ev = presentation_->Pump(*world_, touches_, ui_, !config_.scripted);
   world_->input().SetScreenSize(presentation_->ScreenSize());
   if (ev.backKey) backPending_ = true;
   if (ev.focusChange != 0) SetFocus(ev.focusChange > 0);
@@ -152,7 +156,9 @@ void App::Frame() {
   PumpEvents();
   if (quitting_) return;
   World& w = *world_;
-  w.input().SetFrame(touches_.NextFrame(), backPending_);
+  std::vector<Touch> frameTouches = touches_.NextFrame();
+  ui_.Process(w, frameTouches);
+  w.input().SetFrame(std::move(frameTouches), backPending_);
   backPending_ = false;
 
   float dt = config_.dt;

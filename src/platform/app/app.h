@@ -4,6 +4,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/ui/ui_events.h"
 
 #include <functional>
 #include <memory>
@@ -52,6 +53,7 @@ class App {
   TouchTracker& touches() { return touches_; }
   void PressBackNextFrame() { backPending_ = true; }
   void SetFocus(bool focus);
+  UiEvents& ui() { return ui_; }
 
   /// Writes the last drawn frame as PNG (windowed runs only).
   bool Screenshot(const std::string& path, std::string& error);
@@ -78,6 +80,7 @@ class App {
   ComponentRegistry registry_;
   SceneData scene_;
   TouchTracker touches_;
+  UiEvents ui_;
   bool backPending_ = false;
   bool quitting_ = false;
   double lastTicks_ = 0.0;

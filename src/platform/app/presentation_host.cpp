@@ -1,71 +1,92 @@
 #include "platform/app/presentation_host.h"
 
 #include "platform/app/app.h"
+#include "platform/app/render_collect.h"
 #include "platform/core/world.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/ui/ui_events.h"
+#include "platform/ui/widgets.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
-#include <GLES3/gl3.h>
+
+#include <cstdlib>
 
 namespace polyx {
 
 namespace {
 
-class SdlHost final : public PresentationHost {
- public:
-  ~SdlHost() override {
-    if (gl_) SDL_GL_DeleteContext(gl_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+glm::vec4 ColourOf(const nlohmann::json& j, glm::vec4 fallback) {
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return fallback;
+  glm::vec4 c(1.f);
+  for (size_t i = 0; i < j.size(); ++i)
+    if (j[i].is_number()) c[static_cast<int>(i)] = j[i].get<float>();
+  return c;
+}
 
+class WindowHost final : public PresentationHost {
+ public:
   bool Open(const AppConfig& config, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = std::string("no window: ") + SDL_GetError();
+    try {
+      WindowOptions wo;
+      wo.width = config.size.x;
+      wo.height = config.size.y;
+      wo.vsync = !config.scripted;
+      window_ = std::make_unique<Window>(wo);
+      renderer_ = std::make_unique<Renderer>(RendererOptions{});
+    } catch (const std::exception& e) {
+      error = std::string("no window: ") + e.what();
       return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    window_ = SDL_CreateWindow("Polyx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.size.x, config.size.y,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
-      error = std::string("no window: ") + SDL_GetError();
-      return false;
-    }
-    gl_ = SDL_GL_CreateContext(window_);
-    if (!gl_) {
-      error = std::string("no OpenGL ES 3 context: ") + SDL_GetError();
-      return false;
-    }
-    SDL_GL_SetSwapInterval(config.scripted ? 0 : 1);
     return true;
   }
 
-  PumpedEvents Pump(World& world, TouchTracker& touches, bool interactive) override {
+  void SceneLoaded(const SceneData& scene) override {
+    // Materials of the scene data replace or add to the built-in ones.
+    for (const auto& m : scene.materials) {
+      if (!m.is_object() || !m.contains("name") || !m["name"].is_string()) continue;
+      Material mat;
+      if (const Material* base = renderer_->FindMaterial(m["name"].get<std::string>())) mat = *base;
+      mat.name = m["name"].get<std::string>();
+      if (m.value("kind", std::string()) == "checker") mat.kind = Material::Checker;
+      if (m.value("kind", std::string()) == "solid") mat.kind = Material::Solid;
+      if (m.contains("colour")) mat.colour = ColourOf(m["colour"], mat.colour);
+      if (m.contains("colour2")) mat.colour2 = ColourOf(m["colour2"], mat.colour2);
+      if (m.contains("tileSize") && m["tileSize"].is_number() && m["tileSize"].get<float>() > 0.f) mat.tileSize = m["tileSize"].get<float>();
+      if (m.contains("shininess") && m["shininess"].is_number() && m["shininess"].get<float>() > 0.f) mat.shininess = m["shininess"].get<float>();
+      if (m.contains("specular") && m["specular"].is_number()) mat.specular = m["specular"].get<float>();
+      renderer_->RegisterMaterial(mat);
+    }
+  }
+
+  PumpedEvents Pump(World& world, TouchTracker& touches, UiEvents& ui, bool interactive) override {
     PumpedEvents out;
     SDL_Event e;
     const glm::ivec2 size = ScreenSize();
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    const float sx = static_cast<float>(size.x) / static_cast<float>(ww);
-    const float sy = static_cast<float>(size.y) / static_cast<float>(wh);
+    const glm::ivec2 win = window_->Size();
+    const float sx = static_cast<float>(size.x) / static_cast<float>(std::max(win.x, 1));
+    const float sy = static_cast<float>(size.y) / static_cast<float>(std::max(win.y, 1));
     auto pixel = [&](int x, int y) { return glm::vec2(x * sx, static_cast<float>(size.y) - y * sy); };
-    while (SDL_PollEvent(&e)) {
+    while (window_->PollEvent(e)) {
       switch (e.type) {
         case SDL_QUIT: out.quit = true; break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.focusChange = 1;
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.focusChange = -1;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && interactive) out.focusChange = 1;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && interactive) out.focusChange = -1;
           break;
         case SDL_KEYDOWN:
           if (!interactive || e.key.repeat) break;
-          if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) out.backKey = true;
-          if (e.key.keysym.sym == SDLK_F11) {
-            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          if (ui.focused()) {
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) ui.Submit();
+            else if (e.key.keysym.sym == SDLK_BACKSPACE) ui.Backspace();
+            else if (e.key.keysym.sym == SDLK_ESCAPE) ui.Blur();
+            break;
           }
+          if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) out.backKey = true;
+          break;
+        case SDL_TEXTINPUT:
+          if (interactive) ui.Type(e.text.text);
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (interactive && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -83,9 +104,9 @@ class SdlHost final : public PresentationHost {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
           if (!interactive) break;
-          // Touch fingers get ids above the mouse's 0.
-          const int id = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
-          const glm::vec2 p(e.tfinger.x * size.x, (1.f - e.tfinger.y) * size.y);
+          // Touch fingers take ids above the mouse's 0.
+          const int id = 1 + static_cast<int>(static_cast<unsigned long long>(e.tfinger.fingerId) % 1000u);
+          const glm::vec2 p(e.tfinger.x * static_cast<float>(size.x), (1.f - e.tfinger.y) * static_cast<float>(size.y));
           if (e.type == SDL_FINGERDOWN) touches.Down(id, p);
           else if (e.type == SDL_FINGERMOTION) touches.Move(id, p);
           else touches.Up(id, p);
@@ -94,38 +115,45 @@ class SdlHost final : public PresentationHost {
         default: break;
       }
     }
+    // The on-screen keyboard follows the edited field.
+    if (ui.focused() && !window_->TextInputActive()) window_->StartTextInput();
+    if (!ui.focused() && window_->TextInputActive()) window_->StopTextInput();
     (void)world;
     return out;
   }
 
   void Draw(World& world) override {
-    const glm::ivec2 s = ScreenSize();
-    glViewport(0, 0, s.x, s.y);
-    glClearColor(0.80f, 0.90f, 0.97f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SDL_GL_SwapWindow(window_);
+    CollectRenderFrame(world, ScreenSize(), last_);
+    renderer_->Render(last_);
+    window_->Swap();
   }
 
   bool Screenshot(const std::string& path, std::string& error) override {
-    error = "screenshots are not available in this build";
-    return false;
+    // The back buffer is undefined after a swap: draw the last frame again, then read it.
+    renderer_->Render(last_);
+    std::string e;
+    if (!window_->SavePng(path, &e)) {
+      error = "cannot write screenshot " + path + ": " + e;
+      return false;
+    }
+    return true;
   }
 
-  glm::ivec2 ScreenSize() const override {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return {w, h};
-  }
+  glm::ivec2 ScreenSize() const override { return window_->DrawableSize(); }
 
  private:
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext gl_ = nullptr;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;  ///< needs the window's GL context: made after it, dropped before it
+  RenderFrame last_;
+
+ public:
+  ~WindowHost() override { renderer_.reset(); }
 };
 
 }  // namespace
 
-std::unique_ptr<PresentationHost> PresentationHost::Create(const AppConfig& config, const SceneData&, std::string& error) {
-  auto host = std::make_unique<SdlHost>();
+std::unique_ptr<PresentationHost> PresentationHost::Create(const AppConfig& config, std::string& error) {
+  auto host = std::make_unique<WindowHost>();
   if (!host->Open(config, error)) return nullptr;
   return host;
 }

@@ -11,6 +11,7 @@ namespace polyx {
 class World;
 struct SceneData;
 struct AppConfig;
+class UiEvents;
 
 /// What the SDL events of one frame amounted to.
 struct PumpedEvents {
@@ -22,12 +23,14 @@ struct PumpedEvents {
 class PresentationHost {
  public:
   /// Opens the window and the renderer; null with `error` when no window can be had.
-  static std::unique_ptr<PresentationHost> Create(const AppConfig& config, const SceneData& scene, std::string& error);
+  static std::unique_ptr<PresentationHost> Create(const AppConfig& config, std::string& error);
   virtual ~PresentationHost() = default;
 
   /// Turns pending SDL events into touches (mouse = finger 0, touch fingers) and key presses;
   /// `interactive` false (scenario runs) ignores the mouse and keyboard but keeps the window alive.
-  virtual PumpedEvents Pump(World& world, TouchTracker& touches, bool interactive) = 0;
+  virtual PumpedEvents Pump(World& world, TouchTracker& touches, UiEvents& ui, bool interactive) = 0;
+  /// The scene data is in: register its materials.
+  virtual void SceneLoaded(const SceneData& scene) = 0;
   /// Draws the world and presents it.
   virtual void Draw(World& world) = 0;
   /// Writes the last drawn frame as PNG.

@@ -39,7 +39,7 @@ void RegisterPlatformComponents(ComponentRegistry& r) {
   r.Register<Canvas>("Canvas");
   r.Register<RectTransform>("RectTransform");
   r.Register<Text>("Text");
-  r.Register<Image>("Image");
+  r.Register<UiImage>("Image");
   r.Register<Button>("Button");
   r.Register<Toggle>("Toggle");
   r.Register<InputField>("InputField");

@@ -48,7 +48,7 @@ void Text::Reflect(FieldVisitor& v) {
   v.Field("outlineWidth", outlineWidth);
 }
 
-void Image::Reflect(FieldVisitor& v) {
+void UiImage::Reflect(FieldVisitor& v) {
   Graphic::Reflect(v);
   v.Field("sprite", sprite);
   v.Field("cornerRadius", cornerRadius);

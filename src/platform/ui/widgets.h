@@ -59,7 +59,8 @@ class Text : public Graphic {
   float outlineWidth = 0.f;
 };
 
-class Image : public Graphic {
+/// An image or a plain panel ("Image" in scene data).
+class UiImage : public Graphic {
  public:
   const char* TypeName() const override { return "Image"; }
   void Reflect(FieldVisitor& v) override;
