@@ -107,6 +107,15 @@ TEST(RecipeReader, RefusesBadRecipesNamingTheField) {
     }
 }
 
+TEST(RecipeReader, RefusesARecipeThatWouldStallStartUp) {
+    std::string voices;
+    for (int i = 0; i < 40; ++i)
+        voices += std::string(i ? "," : "") + R"({ "wave": "sine", "freq": 440, "length": 100 })";
+    std::string error;
+    EXPECT_FALSE(RecipeReader::parse(R"({ "name": "x", "duration": 100, "voices": [)" + voices + "] }", error));
+    EXPECT_NE(error.find("s of sounding voices"), std::string::npos) << error;
+}
+
 TEST(RecipeReader, RefusesMusicThatDoesNotFitItsBarsOrItsClip) {
     const auto music = [](const std::string& clip, const std::string& notes) {
         return "{ \"name\": \"m\", " + clip + R"(, "music": { "tempo": 120, "bars": 2, "key": "C",
@@ -121,6 +130,7 @@ TEST(RecipeReader, RefusesMusicThatDoesNotFitItsBarsOrItsClip) {
         {music(R"("duration": 4, "loop": true)", "C4 C4:4 C4:3"), "needs the form NOTE:BEATS"},
         {music(R"("duration": 4, "loop": true)", "C4:4 C4:-4"), "bad length or velocity"},
         {music(R"("duration": 4, "loop": true)", "C4:4 C4:4@2"), "bad length or velocity"},
+        {music(R"("duration": 4, "loop": true)", "C4:7.99 C4:0.01"), "bad length or velocity"},
         {music(R"("duration": 4, "loop": true)", "C4+X4:8"), "is not a note name"},
         {music(R"("duration": 4, "loop": true)", "x:8"), "needs the track's freq or note"},
         {music(R"("duration": 5, "loop": true)", "C4:8"), "must last exactly as long as its music"},

@@ -19,6 +19,11 @@ constexpr double kMaxClipSeconds = 120.0;
 constexpr double kMaxFrequencyHz = 20000.0;
 constexpr std::uintmax_t kMaxRecipeBytes = 1u << 20;
 constexpr double kTimeTolerance = 1e-3;
+constexpr double kShortestNoteBeats = 1.0 / 64.0;
+/// Seconds of sounding voices one recipe may ask for (each note counts its gate and release):
+/// ten times what the longest tune of the game needs, so a runaway recipe is refused instead of
+/// stalling start-up.
+constexpr double kMaxVoiceSeconds = 3600.0;
 
 /// A recipe error, thrown inside the reader and turned into the caller's error message.
 struct RecipeError : std::runtime_error {
@@ -203,7 +208,8 @@ bool readNoteToken(const std::string& token, const std::string& where, NoteEvent
         }
         std::size_t used = 0;
         event.beats = std::stod(length, &used);
-        if (used != length.size() || !(event.beats > 0.0) || event.beats > 64.0) throw std::invalid_argument("");
+        if (used != length.size() || !(event.beats >= kShortestNoteBeats) || event.beats > 64.0)
+            throw std::invalid_argument("");
     } catch (const std::logic_error&) {
         throw RecipeError(where + ": \"" + token + "\" has a bad length or velocity");
     }
@@ -340,6 +346,22 @@ SoundRecipe readRecipe(const json& doc) {
         }
     }
     if (r.voices.empty() && !r.music) f.fail("needs voices or music");
+    double voiceSeconds = 0.0;
+    for (const VoiceRecipe& v : r.voices) voiceSeconds += v.length + v.envelope.release;
+    if (r.music) {
+        const double secondsPerBeat = 60.0 / r.music->tempo;
+        for (const MusicTrack& t : r.music->tracks) {
+            for (const NoteEvent& e : t.events) {
+                const double notes = e.midiNotes.empty() ? 1.0 : static_cast<double>(e.midiNotes.size());
+                voiceSeconds += notes * (e.beats * secondsPerBeat * t.gate + t.instrument.envelope.release);
+            }
+        }
+    }
+    if (voiceSeconds > kMaxVoiceSeconds) {
+        std::ostringstream msg;
+        msg << "asks for " << voiceSeconds << " s of sounding voices, more than " << kMaxVoiceSeconds;
+        f.fail(msg.str());
+    }
     return r;
 }
 

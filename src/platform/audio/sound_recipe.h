@@ -49,7 +49,7 @@ struct VoiceRecipe {
 /// One timed event of a music track: a note, a chord or a hit of the track's fixed pitch.
 struct NoteEvent {
     double beat = 0.0;           ///< start in beats from the track's start, >= 0
-    double beats = 1.0;          ///< length in beats, > 0
+    double beats = 1.0;          ///< length in beats, >= 1/64
     std::vector<int> midiNotes;  ///< the pitches sounded; empty for a hit at the instrument's own pitch
     double velocity = 1.0;       ///< 0..1, scales the instrument's gain
 };
@@ -57,7 +57,7 @@ struct NoteEvent {
 /// A line of music played by one instrument: melody, bass, chords or a percussion part.
 struct MusicTrack {
     std::string name;            ///< for error messages only
-    VoiceRecipe instrument;        ///< sound of every note; its start, length and (for notes) pitch are replaced
+    VoiceRecipe instrument;      ///< sound of every note; its start, length and (for notes) pitch are replaced
     double gate = 0.9;           ///< fraction of each event's length that the note is held, 0..1
     std::vector<NoteEvent> events; ///< in order of `beat`; all end within the loop's length
 };
