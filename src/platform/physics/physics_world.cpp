@@ -1,0 +1,758 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace polyx {
+namespace {
+
+// A pair touches while one of its contact points is no farther apart than this.
+constexpr float kTouchDistance = 0.01f;
+// Cones and hulls grow outward by their collision margin; a thin one keeps them true to size.
+constexpr float kThinMargin = 0.01f;
+// Below these speeds for two seconds a body falls asleep. The library's defaults (0.8 and 1.0)
+// would freeze shapes that are still visibly sliding or rolling across the board.
+constexpr float kSleepLinearSpeed = 0.1f;
+constexpr float kSleepAngularSpeed = 0.15f;
+// The swept sphere of continuous collision stays this far inside the shape, so a body resting
+// against a wall or sliding along it is not caught by its own sweep.
+constexpr float kSweptSphereShare = 0.8f;
+// Bodies next to one that changes are woken within its bounds grown by this much.
+constexpr float kWakeMargin = 0.1f;
+
+btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+void Require(bool condition, const std::string& message) {
+    if (!condition) throw std::invalid_argument("PhysicsWorld: " + message);
+}
+
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A unit quaternion from a caller's rotation; a zero or broken one is refused.
+glm::quat UnitRotation(const glm::quat& q, const char* what) {
+    const float length = glm::length(q);
+    Require(std::isfinite(length) && length > 1e-6f, std::string(what) + " is not a rotation");
+    return q / length;
+}
+
+btTransform ToBt(const glm::vec3& position, const glm::quat& rotation) {
+    return btTransform(ToBt(rotation), ToBt(position));
+}
+
+void ValidateCollider(const ColliderDesc& c, std::size_t index) {
+    const std::string at = "collider " + std::to_string(index) + ": ";
+    Require(Finite(c.localPosition), at + "local position is not finite");
+    UnitRotation(c.localRotation, (at + "local rotation").c_str());
+    Require(Finite(c.size), at + "size is not finite");
+    switch (c.kind) {
+        case ColliderKind::Box:
+            Require(c.size.x > 0 && c.size.y > 0 && c.size.z > 0, at + "box extents must be > 0");
+            break;
+        case ColliderKind::Sphere:
+            Require(c.size.x > 0, at + "sphere radius must be > 0");
+            break;
+        case ColliderKind::Capsule:
+        case ColliderKind::Cylinder:
+        case ColliderKind::Cone:
+            Require(c.size.x > 0 && c.size.y > 0, at + "radius and height must be > 0");
+            break;
+        case ColliderKind::ConvexHull:
+            Require(c.points.size() >= 4, at + "a convex hull needs at least 4 points");
+            for (const glm::vec3& p : c.points) Require(Finite(p), at + "hull point is not finite");
+            break;
+        default:
+            Require(false, at + "unknown collider kind");
+    }
+    Require(c.friction >= 0 && c.restitution >= 0 && c.rollingFriction >= 0 &&
+                c.spinningFriction >= 0,
+            at + "friction and restitution must be >= 0 and finite");
+}
+
+void ValidateBody(const BodyDesc& b) {
+    Require(std::isfinite(b.mass) && b.mass >= 0, "mass must be >= 0 and finite");
+    Require(Finite(b.position), "position is not finite");
+    UnitRotation(b.rotation, "rotation");
+    Require(b.linearDamping >= 0 && b.linearDamping <= 1 && b.angularDamping >= 0 &&
+                b.angularDamping <= 1,
+            "damping must be within [0, 1]");
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& c) {
+    const glm::vec3 s = c.size;
+    switch (c.kind) {
+        case ColliderKind::Box:
+            return std::make_unique<btBoxShape>(ToBt(s * 0.5f));
+        case ColliderKind::Sphere:
+            return std::make_unique<btSphereShape>(s.x);
+        case ColliderKind::Capsule:
+            // Our height runs tip to tip; the library's counts only the straight part.
+            return std::make_unique<btCapsuleShape>(s.x, std::max(0.0f, s.y - 2.0f * s.x));
+        case ColliderKind::Cylinder:
+            return std::make_unique<btCylinderShape>(btVector3(s.x, s.y * 0.5f, s.x));
+        case ColliderKind::Cone: {
+            auto cone = std::make_unique<btConeShape>(s.x, s.y);
+            cone->setMargin(kThinMargin);
+            return cone;
+        }
+        case ColliderKind::ConvexHull: {
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const glm::vec3& p : c.points) hull->addPoint(ToBt(p), false);
+            hull->recalcLocalAabb();
+            hull->optimizeConvexHull();
+            hull->setMargin(kThinMargin);
+            return hull;
+        }
+    }
+    return nullptr;
+}
+
+// Radius of a sphere around the body's origin that lies inside the collider; <= 0 when the
+// collider does not enclose the origin.
+float InscribedRadiusAboutOrigin(const ColliderDesc& c) {
+    const float r = c.size.x;
+    const float h = c.size.y;
+    glm::vec3 centre = c.localPosition;
+    float radius = 0.0f;
+    switch (c.kind) {
+        case ColliderKind::Box:
+            radius = 0.5f * std::min({c.size.x, c.size.y, c.size.z});
+            break;
+        case ColliderKind::Sphere:
+            radius = r;
+            break;
+        case ColliderKind::Capsule:
+            radius = std::min(r, 0.5f * h);
+            break;
+        case ColliderKind::Cylinder:
+            radius = std::min(r, 0.5f * h);
+            break;
+        case ColliderKind::Cone:
+            // Distance from the mid-height point to the slanted side, or to the base.
+            radius = std::min(0.5f * h, 0.5f * r * h / std::sqrt(r * r + h * h));
+            break;
+        case ColliderKind::ConvexHull: {
+            glm::vec3 lo = c.points.front();
+            glm::vec3 hi = lo;
+            for (const glm::vec3& p : c.points) {
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            const glm::vec3 half = 0.5f * (hi - lo);
+            // Half the bounds' smallest half extent fits inside any reasonably round hull.
+            radius = 0.5f * std::min({half.x, half.y, half.z});
+            centre += glm::normalize(c.localRotation) * (0.5f * (lo + hi));
+            break;
+        }
+    }
+    return radius - glm::length(centre);
+}
+
+}  // namespace
+
+// One body: the caller's description, the library objects made from it, and bookkeeping.
+struct PhysicsBody {
+    BodyId id = kNoBody;    ///< the body's handle, never kNoBody
+    BodyDesc desc;          ///< current switches (kinematic, gravity, mass); pose lives in rigid
+    std::vector<ColliderDesc> colliders;                  ///< as created; `enabled` is current
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;  ///< shapes[i] is colliders[i]'s
+    std::unique_ptr<btCompoundShape> compound;  ///< holds the shapes of enabled colliders only
+    std::vector<std::size_t> childCollider;     ///< compound child index -> collider index
+    std::unique_ptr<btRigidBody> rigid;         ///< user pointer is this PhysicsBody
+    bool inWorld = false;                       ///< rigid is added to the dynamics world
+    float sweptRadius = 0.0f;   ///< > 0: continuous collision sweeps a sphere of this radius
+    btVector3 velocityBeforeStep{0, 0, 0};  ///< linear velocity when the last Step began
+    btVector3 positionBeforeStep{0, 0, 0};  ///< position when the last Step began
+
+    bool IsDynamic() const { return !desc.kinematic && desc.mass > 0; }
+    bool IsStatic() const { return !desc.kinematic && desc.mass <= 0; }
+
+    // The collider behind the compound child `child`, or null for a child the library did not
+    // name (shapes that are not compound never occur here, but stay safe).
+    const ColliderDesc* ColliderOfChild(int child) const {
+        if (child < 0 || static_cast<std::size_t>(child) >= childCollider.size()) return nullptr;
+        return &colliders[childCollider[static_cast<std::size_t>(child)]];
+    }
+};
+
+namespace {
+
+PhysicsBody* BodyOf(const btCollisionObject* object) {
+    return object ? static_cast<PhysicsBody*>(object->getUserPointer()) : nullptr;
+}
+
+// Per-collider materials: the library only knows one friction per body, so each new contact
+// point gets the combined values of the two colliders that actually touch.
+bool CombineColliderMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0,
+                              int, int index0, const btCollisionObjectWrapper* wrap1, int,
+                              int index1) {
+    const PhysicsBody* body0 = BodyOf(wrap0->getCollisionObject());
+    const PhysicsBody* body1 = BodyOf(wrap1->getCollisionObject());
+    if (!body0 || !body1) return true;
+    const ColliderDesc* c0 = body0->ColliderOfChild(index0);
+    const ColliderDesc* c1 = body1->ColliderOfChild(index1);
+    if (!c0 || !c1) return true;
+    constexpr float kMaxFriction = 10.0f;
+    point.m_combinedFriction = std::min(c0->friction * c1->friction, kMaxFriction);
+    point.m_combinedRestitution = c0->restitution * c1->restitution;
+    point.m_combinedRollingFriction = std::min(
+        c0->rollingFriction * c1->friction + c1->rollingFriction * c0->friction, kMaxFriction);
+    point.m_combinedSpinningFriction = std::min(
+        c0->spinningFriction * c1->friction + c1->spinningFriction * c0->friction, kMaxFriction);
+    return true;
+}
+
+// Nearest ray hit that also remembers which compound child it struck.
+struct NearestColliderRay : btCollisionWorld::ClosestRayResultCallback {
+    using ClosestRayResultCallback::ClosestRayResultCallback;
+    int child = -1;  ///< compound child index of the nearest hit so far, -1 before any hit
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                             bool normalInWorldSpace) override {
+        // The caller only reports hits nearer than the nearest so far.
+        child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+// Sweep of a fast body's inner sphere against walls and the frame (static and kinematic
+// bodies); surfaces the sphere moves away from do not stop it.
+struct WallSweep : btCollisionWorld::ClosestConvexResultCallback {
+    WallSweep(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), self_(self), motion_(to - from) {
+        const btBroadphaseProxy* proxy = self->getBroadphaseHandle();
+        m_collisionFilterGroup = proxy->m_collisionFilterGroup;
+        m_collisionFilterMask = proxy->m_collisionFilterMask;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return other != self_ && other->isStaticOrKinematicObject() &&
+               ClosestConvexResultCallback::needsCollision(proxy);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                             bool normalInWorldSpace) override {
+        const btVector3 normal =
+            normalInWorldSpace
+                ? result.m_hitNormalLocal
+                : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                      result.m_hitNormalLocal;
+        if (normal.dot(motion_) >= 0) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+private:
+    const btCollisionObject* self_;  ///< the swept body, never hit by its own sweep
+    btVector3 motion_;               ///< displacement of the sweep
+};
+
+// Wakes every dynamic body whose bounds meet the given box.
+struct WakeInBox : btBroadphaseAabbCallback {
+    explicit WakeInBox(const btCollisionObject* self) : self_(self) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other != self_ && !other->isStaticOrKinematicObject()) other->activate(true);
+        return true;
+    }
+
+private:
+    const btCollisionObject* self_;  ///< the body whose change woke the others
+};
+
+std::uint64_t PairKey(BodyId a, BodyId b) {
+    return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    // Declaration order is construction order: the world needs all four parts before it.
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::map<BodyId, std::unique_ptr<PhysicsBody>> bodies;  ///< by id; ordered, so loops are repeatable
+    BodyId nextId = 1;             ///< id of the next body created; only grows
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< acceleration of bodies that use gravity
+    std::vector<std::uint64_t> touching;   ///< sorted PairKeys touching after the last Step
+    std::vector<ContactBegin> begins;      ///< pairs that began touching in the last Step
+    /// A Step moved bodies since the broadphase bounds were computed. The library bounds each
+    /// body's path as it was predicted before the contacts were solved; a body knocked away
+    /// within the step can end up outside them, where a ray would miss it.
+    bool boundsStale = false;
+
+    Impl() {
+        world.setGravity(ToBt(gravity));
+        // The library's hook is one global; every world installs the same function, which
+        // reads all it needs from the two bodies, so worlds never disturb each other.
+        gContactAddedCallback = &CombineColliderMaterials;
+    }
+
+    ~Impl() {
+        for (auto& [id, body] : bodies)
+            if (body->inWorld) world.removeRigidBody(body->rigid.get());
+    }
+
+    PhysicsBody& Get(BodyId id) const {
+        const auto it = bodies.find(id);
+        if (it == bodies.end())
+            throw std::out_of_range("PhysicsWorld: no body with id " + std::to_string(id));
+        return *it->second;
+    }
+
+    ColliderDesc& Collider(PhysicsBody& body, std::size_t index) const {
+        if (index >= body.colliders.size())
+            throw std::out_of_range("PhysicsWorld: body " + std::to_string(body.id) +
+                                    " has no collider " + std::to_string(index));
+        return body.colliders[index];
+    }
+
+    void WakeNeighbours(const PhysicsBody& body) {
+        const btBroadphaseProxy* proxy = body.rigid->getBroadphaseHandle();
+        if (!body.inWorld || !proxy) return;
+        const btVector3 grow(kWakeMargin, kWakeMargin, kWakeMargin);
+        WakeInBox wake(body.rigid.get());
+        broadphase.aabbTest(proxy->m_aabbMin - grow, proxy->m_aabbMax + grow, wake);
+    }
+
+    // Inertia about the body's origin of its enabled colliders, the mass shared out by the
+    // volume of each collider's bounds. The library keeps a diagonal tensor, so the
+    // cross terms of off-centre colliders are dropped.
+    btVector3 Inertia(const PhysicsBody& body, float mass) const {
+        const btCompoundShape& compound = *body.compound;
+        const int count = compound.getNumChildShapes();
+        std::vector<float> volumes(static_cast<std::size_t>(count));
+        float totalVolume = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            btVector3 lo;
+            btVector3 hi;
+            compound.getChildShape(i)->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 extent = hi - lo;
+            volumes[static_cast<std::size_t>(i)] = extent.x() * extent.y() * extent.z();
+            totalVolume += volumes[static_cast<std::size_t>(i)];
+        }
+        if (totalVolume <= 0.0f) return {0, 0, 0};  // no enabled collider: the body cannot turn
+        btMatrix3x3 sum(0, 0, 0, 0, 0, 0, 0, 0, 0);
+        for (int i = 0; i < count; ++i) {
+            const float m = mass * volumes[static_cast<std::size_t>(i)] / totalVolume;
+            btVector3 own;
+            compound.getChildShape(i)->calculateLocalInertia(m, own);
+            const btTransform& local = compound.getChildTransform(i);
+            const btMatrix3x3& r = local.getBasis();
+            const btVector3& d = local.getOrigin();
+            const btMatrix3x3 rotated = r.scaled(own) * r.transpose();
+            // Parallel axes: m (|d|^2 I - d d^T).
+            const btScalar dd = d.length2();
+            const btMatrix3x3 shifted(dd - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(),
+                                      -d.y() * d.x(), dd - d.y() * d.y(), -d.y() * d.z(),
+                                      -d.z() * d.x(), -d.z() * d.y(), dd - d.z() * d.z());
+            sum = sum + rotated + shifted * m;
+        }
+        return {sum[0][0], sum[1][1], sum[2][2]};
+    }
+
+    // Refills the compound from the enabled colliders and brings the body's mass, flags,
+    // gravity and continuous collision in line with its description. The body leaves and
+    // re-enters the world, so the library forgets every cached pair of the old shape.
+    void Rebuild(PhysicsBody& body) {
+        btRigidBody& rigid = *body.rigid;
+        if (body.inWorld) {
+            WakeNeighbours(body);
+            world.removeRigidBody(&rigid);
+            body.inWorld = false;
+        }
+
+        while (body.compound->getNumChildShapes() > 0)
+            body.compound->removeChildShapeByIndex(body.compound->getNumChildShapes() - 1);
+        body.childCollider.clear();
+        float swept = 0.0f;
+        for (std::size_t i = 0; i < body.colliders.size(); ++i) {
+            const ColliderDesc& c = body.colliders[i];
+            if (!c.enabled) continue;
+            body.compound->addChildShape(
+                ToBt(c.localPosition, glm::normalize(c.localRotation)), body.shapes[i].get());
+            body.childCollider.push_back(i);
+            swept = std::max(swept, kSweptSphereShare * InscribedRadiusAboutOrigin(c));
+        }
+        body.sweptRadius = body.desc.continuousCollision && body.IsDynamic() ? swept : 0.0f;
+
+        const float mass = body.IsDynamic() ? body.desc.mass : 0.0f;
+        const btVector3 inertia = body.IsDynamic() ? Inertia(body, mass) : btVector3(0, 0, 0);
+        rigid.setCollisionFlags((rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
+                                btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        rigid.setMassProps(mass, inertia);  // marks the body static when mass is 0
+        if (body.desc.kinematic)
+            rigid.setCollisionFlags(rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigid.updateInertiaTensor();
+        rigid.setFlags(body.desc.useGravity ? rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                                            : rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        if (body.IsStatic()) {
+            rigid.setLinearVelocity({0, 0, 0});
+            rigid.setAngularVelocity({0, 0, 0});
+        }
+
+        world.addRigidBody(&rigid);  // puts static bodies to sleep
+        body.inWorld = true;
+        rigid.setGravity(body.desc.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
+        if (body.desc.kinematic) {
+            rigid.forceActivationState(DISABLE_DEACTIVATION);
+        } else if (body.IsDynamic()) {
+            rigid.forceActivationState(ACTIVE_TAG);
+            rigid.activate(true);
+        }
+        WakeNeighbours(body);
+        boundsStale = true;
+    }
+
+    // Continuous collision after the step: a fast body whose inner sphere passed into a wall
+    // is put back where the sphere met it, keeping its velocity; the next step's contact then
+    // turns it around instead of letting it through. (The library's own sweep skips compound
+    // shapes, and every body here is one.)
+    void HoldAtWalls(PhysicsBody& body) {
+        btRigidBody& rigid = *body.rigid;
+        const btVector3 from = body.positionBeforeStep;
+        const btVector3 to = rigid.getWorldTransform().getOrigin();
+        if ((to - from).length() <= body.sweptRadius) return;
+        btSphereShape sphere(body.sweptRadius);
+        WallSweep sweep(&rigid, from, to);
+        const btMatrix3x3 basis = rigid.getWorldTransform().getBasis();
+        world.convexSweepTest(&sphere, btTransform(basis, from), btTransform(basis, to), sweep);
+        if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1.0f) return;
+        btTransform held = rigid.getWorldTransform();
+        held.setOrigin(from.lerp(to, sweep.m_closestHitFraction));
+        rigid.setCenterOfMassTransform(held);
+        world.updateSingleAabb(&rigid);
+    }
+
+    void CollectContactBegins() {
+        struct Touch {
+            std::uint64_t key;
+            ContactBegin contact;
+        };
+        std::vector<Touch> now;
+        const int manifolds = dispatcher.getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            const btManifoldPoint* first = nullptr;
+            for (int p = 0; p < manifold->getNumContacts() && !first; ++p)
+                if (manifold->getContactPoint(p).getDistance() <= kTouchDistance)
+                    first = &manifold->getContactPoint(p);
+            if (!first) continue;
+            const PhysicsBody* body0 = BodyOf(manifold->getBody0());
+            const PhysicsBody* body1 = BodyOf(manifold->getBody1());
+            if (!body0 || !body1) continue;
+            const ColliderDesc* collider0 = body0->ColliderOfChild(first->m_index0);
+            const ColliderDesc* collider1 = body1->ColliderOfChild(first->m_index1);
+
+            // A is the body with the smaller id; the library's normal points from B to A.
+            const bool swap = body0->id > body1->id;
+            const PhysicsBody& a = swap ? *body1 : *body0;
+            const PhysicsBody& b = swap ? *body0 : *body1;
+            ContactBegin contact;
+            contact.bodyA = a.id;
+            contact.bodyB = b.id;
+            contact.bodyUserA = a.desc.user;
+            contact.bodyUserB = b.desc.user;
+            const ColliderDesc* colliderA = swap ? collider1 : collider0;
+            const ColliderDesc* colliderB = swap ? collider0 : collider1;
+            contact.colliderUserA = colliderA ? colliderA->user : 0;
+            contact.colliderUserB = colliderB ? colliderB->user : 0;
+            contact.point = ToGlm(0.5f * (first->getPositionWorldOnA() + first->getPositionWorldOnB()));
+            contact.normal = ToGlm(swap ? -first->m_normalWorldOnB : first->m_normalWorldOnB);
+            contact.relativeVelocity = ToGlm(a.velocityBeforeStep - b.velocityBeforeStep);
+            now.push_back({PairKey(a.id, b.id), contact});
+        }
+        // Keep the first touching manifold of each pair, in the library's own order.
+        std::stable_sort(now.begin(), now.end(),
+                         [](const Touch& l, const Touch& r) { return l.key < r.key; });
+        now.erase(std::unique(now.begin(), now.end(),
+                              [](const Touch& l, const Touch& r) { return l.key == r.key; }),
+                  now.end());
+
+        begins.clear();
+        std::vector<std::uint64_t> keys;
+        keys.reserve(now.size());
+        for (const Touch& t : now) {
+            if (!std::binary_search(touching.begin(), touching.end(), t.key))
+                begins.push_back(t.contact);
+            keys.push_back(t.key);
+        }
+        touching = std::move(keys);
+    }
+
+    void ForgetPairsOf(BodyId id) {
+        std::erase_if(touching, [id](std::uint64_t key) {
+            return static_cast<BodyId>(key >> 32) == id || static_cast<BodyId>(key) == id;
+        });
+    }
+
+    void RefreshBounds() {
+        if (!boundsStale) return;
+        world.updateAabbs();
+        boundsStale = false;
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, const std::vector<ColliderDesc>& colliders) {
+    ValidateBody(desc);
+    for (std::size_t i = 0; i < colliders.size(); ++i) ValidateCollider(colliders[i], i);
+
+    auto body = std::make_unique<PhysicsBody>();
+    body->id = impl_->nextId;
+    body->desc = desc;
+    body->desc.rotation = UnitRotation(desc.rotation, "rotation");
+    body->colliders = colliders;
+    for (const ColliderDesc& c : colliders) body->shapes.push_back(MakeShape(c));
+    body->compound = std::make_unique<btCompoundShape>();
+
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, body->compound.get());
+    info.m_startWorldTransform = ToBt(desc.position, body->desc.rotation);
+    info.m_linearDamping = desc.linearDamping;
+    info.m_angularDamping = desc.angularDamping;
+    info.m_linearSleepingThreshold = kSleepLinearSpeed;
+    info.m_angularSleepingThreshold = kSleepAngularSpeed;
+    if (!colliders.empty()) {
+        // Only contacts that the material callback does not reach use these.
+        info.m_friction = colliders.front().friction;
+        info.m_restitution = colliders.front().restitution;
+        info.m_rollingFriction = colliders.front().rollingFriction;
+        info.m_spinningFriction = colliders.front().spinningFriction;
+    }
+    body->rigid = std::make_unique<btRigidBody>(info);
+    body->rigid->setUserPointer(body.get());
+
+    PhysicsBody& added = *body;
+    impl_->bodies.emplace(added.id, std::move(body));
+    ++impl_->nextId;
+    impl_->Rebuild(added);
+    return added.id;
+}
+
+void PhysicsWorld::DestroyBody(BodyId id) {
+    PhysicsBody& body = impl_->Get(id);
+    impl_->WakeNeighbours(body);
+    impl_->world.removeRigidBody(body.rigid.get());
+    impl_->ForgetPairsOf(id);
+    impl_->bodies.erase(id);
+}
+
+bool PhysicsWorld::Contains(BodyId id) const { return impl_->bodies.contains(id); }
+
+void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
+    PhysicsBody& body = impl_->Get(id);
+    if (body.desc.kinematic == kinematic) return;
+    body.desc.kinematic = kinematic;
+    btRigidBody& rigid = *body.rigid;
+    rigid.setLinearVelocity({0, 0, 0});
+    rigid.setAngularVelocity({0, 0, 0});
+    // The move that a kinematic body measures starts from where it is now.
+    rigid.setInterpolationWorldTransform(rigid.getWorldTransform());
+    rigid.setInterpolationLinearVelocity({0, 0, 0});
+    rigid.setInterpolationAngularVelocity({0, 0, 0});
+    impl_->Rebuild(body);
+}
+
+bool PhysicsWorld::IsKinematic(BodyId id) const { return impl_->Get(id).desc.kinematic; }
+
+void PhysicsWorld::SetGravityEnabled(BodyId id, bool enabled) {
+    PhysicsBody& body = impl_->Get(id);
+    body.desc.useGravity = enabled;
+    btRigidBody& rigid = *body.rigid;
+    rigid.setFlags(enabled ? rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                           : rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rigid.setGravity(enabled ? ToBt(impl_->gravity) : btVector3(0, 0, 0));
+    if (body.IsDynamic()) rigid.activate(true);
+}
+
+bool PhysicsWorld::IsGravityEnabled(BodyId id) const { return impl_->Get(id).desc.useGravity; }
+
+void PhysicsWorld::SetColliderEnabled(BodyId id, std::size_t colliderIndex, bool enabled) {
+    PhysicsBody& body = impl_->Get(id);
+    ColliderDesc& collider = impl_->Collider(body, colliderIndex);
+    if (collider.enabled == enabled) return;
+    collider.enabled = enabled;
+    impl_->Rebuild(body);
+}
+
+bool PhysicsWorld::IsColliderEnabled(BodyId id, std::size_t colliderIndex) const {
+    return impl_->Collider(impl_->Get(id), colliderIndex).enabled;
+}
+
+void PhysicsWorld::SetMass(BodyId id, float mass) {
+    Require(std::isfinite(mass) && mass >= 0, "mass must be >= 0 and finite");
+    PhysicsBody& body = impl_->Get(id);
+    body.desc.mass = mass;
+    impl_->Rebuild(body);
+}
+
+float PhysicsWorld::Mass(BodyId id) const { return impl_->Get(id).desc.mass; }
+
+Pose PhysicsWorld::GetPose(BodyId id) const {
+    const btTransform& t = impl_->Get(id).rigid->getWorldTransform();
+    return {ToGlm(t.getOrigin()), ToGlm(t.getRotation())};
+}
+
+void PhysicsWorld::SetPose(BodyId id, const Pose& pose) {
+    Require(Finite(pose.position), "pose position is not finite");
+    const glm::quat rotation = UnitRotation(pose.rotation, "pose rotation");
+    PhysicsBody& body = impl_->Get(id);
+    btRigidBody& rigid = *body.rigid;
+    impl_->WakeNeighbours(body);
+    // Setting the previous pose too makes it a jump: a kinematic body measures no move.
+    const btTransform target = ToBt(pose.position, rotation);
+    rigid.setWorldTransform(target);
+    rigid.setInterpolationWorldTransform(target);
+    rigid.updateInertiaTensor();
+    impl_->world.updateSingleAabb(&rigid);
+    if (body.IsDynamic()) rigid.activate(true);
+    impl_->WakeNeighbours(body);
+}
+
+void PhysicsWorld::MoveKinematic(BodyId id, const Pose& pose) {
+    Require(Finite(pose.position), "pose position is not finite");
+    const glm::quat rotation = UnitRotation(pose.rotation, "pose rotation");
+    PhysicsBody& body = impl_->Get(id);
+    if (!body.desc.kinematic)
+        throw std::logic_error("PhysicsWorld: MoveKinematic on body " + std::to_string(id) +
+                               ", which is not kinematic");
+    // Only the target changes; the step derives the velocity from the previous pose.
+    body.rigid->setWorldTransform(ToBt(pose.position, rotation));
+    impl_->world.updateSingleAabb(body.rigid.get());
+}
+
+glm::vec3 PhysicsWorld::LinearVelocity(BodyId id) const {
+    return ToGlm(impl_->Get(id).rigid->getLinearVelocity());
+}
+
+glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
+    return ToGlm(impl_->Get(id).rigid->getAngularVelocity());
+}
+
+void PhysicsWorld::SetLinearVelocity(BodyId id, const glm::vec3& velocity) {
+    Require(Finite(velocity), "velocity is not finite");
+    PhysicsBody& body = impl_->Get(id);
+    if (!body.IsDynamic()) return;
+    body.rigid->setLinearVelocity(ToBt(velocity));
+    body.rigid->activate(true);
+}
+
+void PhysicsWorld::SetAngularVelocity(BodyId id, const glm::vec3& velocity) {
+    Require(Finite(velocity), "angular velocity is not finite");
+    PhysicsBody& body = impl_->Get(id);
+    if (!body.IsDynamic()) return;
+    body.rigid->setAngularVelocity(ToBt(velocity));
+    body.rigid->activate(true);
+}
+
+void PhysicsWorld::AddImpulse(BodyId id, const glm::vec3& impulse) {
+    Require(Finite(impulse), "impulse is not finite");
+    PhysicsBody& body = impl_->Get(id);
+    if (!body.IsDynamic()) return;
+    body.rigid->applyCentralImpulse(ToBt(impulse));
+    body.rigid->activate(true);
+}
+
+void PhysicsWorld::AddVelocityChange(BodyId id, const glm::vec3& deltaVelocity) {
+    Require(Finite(deltaVelocity), "velocity change is not finite");
+    PhysicsBody& body = impl_->Get(id);
+    if (!body.IsDynamic()) return;
+    body.rigid->setLinearVelocity(body.rigid->getLinearVelocity() + ToBt(deltaVelocity));
+    body.rigid->activate(true);
+}
+
+bool PhysicsWorld::IsSleeping(BodyId id) const {
+    const PhysicsBody& body = impl_->Get(id);
+    if (body.desc.kinematic) return false;
+    return body.IsStatic() || !body.rigid->isActive();
+}
+
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    Require(Finite(gravity), "gravity is not finite");
+    impl_->gravity = gravity;
+    impl_->world.setGravity(ToBt(gravity));
+    // The library skips sleeping bodies here; they would wake up with the old gravity.
+    for (auto& [id, body] : impl_->bodies) {
+        if (!body->desc.useGravity) continue;
+        body->rigid->setGravity(ToBt(gravity));
+        if (body->IsDynamic()) body->rigid->activate(true);
+    }
+}
+
+glm::vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::Step(float dt) {
+    Require(std::isfinite(dt) && dt > 0, "step length must be > 0");
+    for (auto& [id, body] : impl_->bodies) {
+        body->velocityBeforeStep = body->rigid->getLinearVelocity();
+        body->positionBeforeStep = body->rigid->getWorldTransform().getOrigin();
+    }
+    // No substeps: the engine keeps its own accumulator and asks for one step at a time.
+    impl_->world.stepSimulation(dt, 0, dt);
+    for (auto& [id, body] : impl_->bodies)
+        if (body->sweptRadius > 0 && body->rigid->isActive()) impl_->HoldAtWalls(*body);
+    impl_->boundsStale = true;
+    impl_->CollectContactBegins();
+}
+
+const std::vector<ContactBegin>& PhysicsWorld::ContactBegins() const { return impl_->begins; }
+
+std::optional<RayHit> PhysicsWorld::RayCast(const glm::vec3& origin, const glm::vec3& direction,
+                                            float maxDistance) const {
+    Require(Finite(origin), "ray origin is not finite");
+    const float length = glm::length(direction);
+    Require(std::isfinite(length) && length > 0, "ray direction must be non-zero");
+    Require(!std::isnan(maxDistance) && maxDistance >= 0, "ray length must be >= 0");
+    const glm::vec3 unit = direction / length;
+
+    impl_->RefreshBounds();
+    // An endless ray stops just past the farthest corner of all bodies' bounds: a far-off end
+    // point would cost the hit point its precision.
+    btVector3 lo;
+    btVector3 hi;
+    impl_->broadphase.getBroadphaseAabb(lo, hi);
+    float reach = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 c((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
+                          (corner & 4) ? hi.z() : lo.z());
+        reach = std::max(reach, glm::length(c - origin));
+    }
+    const float distance = std::min(maxDistance, reach + 1.0f);
+    if (distance <= 0) return std::nullopt;
+
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + unit * distance);
+    NearestColliderRay ray(from, to);
+    impl_->world.rayTest(from, to, ray);
+    if (!ray.hasHit()) return std::nullopt;
+    const PhysicsBody* body = BodyOf(ray.m_collisionObject);
+    if (!body) return std::nullopt;
+
+    RayHit hit;
+    hit.body = body->id;
+    hit.bodyUser = body->desc.user;
+    const ColliderDesc* collider = body->ColliderOfChild(ray.child);
+    hit.colliderUser = collider ? collider->user : 0;
+    hit.distance = ray.m_closestHitFraction * distance;
+    hit.point = origin + unit * hit.distance;
+    hit.normal = ToGlm(ray.m_hitNormalWorld.normalized());
+    return hit;
+}
+
+std::size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
+
+}  // namespace polyx
