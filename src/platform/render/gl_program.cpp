@@ -1,0 +1,58 @@
+#include "platform/render/gl_program.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace polyx {
+namespace {
+
+GLuint Compile(const char* name, GLenum stage, const char* source) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1));
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        glDeleteShader(shader);
+        throw std::runtime_error(std::string(name) + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                                 " shader does not compile: " + log.data());
+    }
+    return shader;
+}
+
+}  // namespace
+
+GlProgram::GlProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
+    const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = 0;
+    try {
+        fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
+    } catch (...) {
+        glDeleteShader(vs);
+        throw;
+    }
+    id_ = glCreateProgram();
+    glAttachShader(id_, vs);
+    glAttachShader(id_, fs);
+    glLinkProgram(id_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1));
+        glGetProgramInfoLog(id_, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        glDeleteProgram(id_);
+        throw std::runtime_error(std::string(name) + " program does not link: " + log.data());
+    }
+}
+
+GlProgram::~GlProgram() { glDeleteProgram(id_); }
+
+}  // namespace polyx

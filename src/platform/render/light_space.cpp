@@ -1,0 +1,37 @@
+#include "platform/render/light_space.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace polyx {
+
+glm::mat4 FitLightViewProjection(const std::vector<MeshDraw>& meshes, glm::vec3 direction, int mapSize,
+                                 float& texelWorldSize) {
+    texelWorldSize = 0.0f;
+    if (meshes.empty()) return glm::mat4(1.0f);
+    const glm::vec3 d = glm::normalize(direction);
+    const glm::vec3 up = std::abs(d.y) > 0.99f ? glm::vec3(0.0f, 0.0f, -1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::mat4 view = glm::lookAt(glm::vec3(0.0f), d, up);
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const MeshDraw& m : meshes) {
+        const glm::mat4 toLight = view * m.model;
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 p((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+            const glm::vec3 q(toLight * glm::vec4(p, 1.0f));
+            lo = glm::min(lo, q);
+            hi = glm::max(hi, q);
+        }
+    }
+    const float margin = 0.25f;
+    lo -= glm::vec3(margin);
+    hi += glm::vec3(margin);
+    texelWorldSize = std::max(hi.x - lo.x, hi.y - lo.y) / static_cast<float>(std::max(mapSize, 1));
+    // Eye space looks down -z: near and far are the negated z bounds.
+    const glm::mat4 projection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z);
+    return projection * view;
+}
+
+}  // namespace polyx

@@ -1,0 +1,509 @@
+#include "platform/render/renderer.h"
+
+#include "platform/render/effects_batch.h"
+#include "platform/render/gl_program.h"
+#include "platform/render/gpu_mesh.h"
+#include "platform/render/light_space.h"
+#include "platform/render/palette.h"
+#include "platform/render/procedural_meshes.h"
+#include "platform/render/shaders.h"
+#include "platform/render/ui_batch.h"
+
+#include <GLES3/gl3.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace polyx {
+namespace {
+
+std::vector<Material> BuiltInMaterials() {
+    std::vector<Material> m;
+    auto checker = [](const char* name, glm::vec4 a, glm::vec4 b) {
+        Material mat;
+        mat.name = name;
+        mat.kind = Material::Checker;
+        mat.colour = a;
+        mat.colour2 = b;
+        mat.tileSize = 1.0f;
+        mat.shininess = 24.0f;
+        mat.specular = 0.12f;
+        return mat;
+    };
+    auto solid = [](const char* name, glm::vec4 c, float shininess, float specular) {
+        Material mat;
+        mat.name = name;
+        mat.colour = c;
+        mat.shininess = shininess;
+        mat.specular = specular;
+        return mat;
+    };
+    // Board checkers are kept pale and low in contrast so the shapes' colours stay the loudest
+    // thing on screen; "Classic" is the dark and light board.
+    m.push_back(checker("CheckerBlue", {0.80f, 0.87f, 0.95f, 1.0f}, {0.66f, 0.76f, 0.89f, 1.0f}));
+    m.push_back(checker("CheckerBrown", {0.91f, 0.82f, 0.69f, 1.0f}, {0.78f, 0.64f, 0.48f, 1.0f}));
+    m.push_back(checker("CheckerClassic", {0.90f, 0.89f, 0.86f, 1.0f}, {0.36f, 0.38f, 0.43f, 1.0f}));
+    m.push_back(solid("Default", glm::vec4(1.0f), 32.0f, 0.25f));
+    m.push_back(solid("Glossy", glm::vec4(1.0f), 64.0f, 0.6f));
+    m.push_back(solid("Frame", {0.98f, 0.96f, 0.93f, 1.0f}, 20.0f, 0.15f));
+    m.push_back(solid("ShapeCube", palette::Cube, 40.0f, 0.35f));
+    m.push_back(solid("ShapeCone", palette::Cone, 40.0f, 0.35f));
+    m.push_back(solid("ShapeSphere", palette::Sphere, 60.0f, 0.45f));
+    m.push_back(solid("ShapeCylinder", palette::Cylinder, 40.0f, 0.35f));
+    m.push_back(solid("ShapeCapsule", palette::Capsule, 50.0f, 0.4f));
+    m.push_back(solid("ShapeDiamond", palette::Diamond, 90.0f, 0.9f));
+    return m;
+}
+
+// Texture from CPU pixels, with mipmaps so small UI icons and text stay smooth.
+GLuint UploadTexture(GLenum internalFormat, GLenum format, int width, int height, const void* pixels) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
+MeshInstance MakeInstance(const MeshDraw& draw) {
+    MeshInstance inst;
+    std::memcpy(inst.model, glm::value_ptr(draw.model), sizeof inst.model);
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(draw.model)));
+    std::memcpy(inst.normal, glm::value_ptr(normal), sizeof inst.normal);
+    std::memcpy(inst.colour, glm::value_ptr(draw.colour), sizeof inst.colour);
+    return inst;
+}
+
+// A run of instances of one mesh with one material, drawn with one call.
+struct DrawGroup {
+    int mesh;        // index into meshes
+    int material;    // index into materials, -1 = plain white
+    bool blended;    // drawn after the opaque groups with blending
+    int first = 0;   // first instance in the instance buffer
+    int count = 0;   // > 0
+};
+
+// A GL buffer that grows to fit what is streamed into it each frame.
+struct StreamBuffer {
+    GLuint id = 0;
+    std::size_t capacity = 0;  // bytes allocated on the GPU
+    void Upload(GLenum target, const void* data, std::size_t bytes) {
+        glBindBuffer(target, id);
+        if (bytes > capacity) {
+            capacity = std::max(bytes, capacity * 2);
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        }
+        if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    explicit Impl(const RendererOptions& options)
+        : font(options.fonts),
+          uiBatch(font, icons),
+          effectsBatch(font),
+          meshProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment),
+          shadowProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
+          backgroundProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment),
+          effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
+          uiProgram("ui", shaders::kUiVertex, shaders::kUiFragment),
+          shadowSize(std::max(options.shadowMapSize, 64)) {
+        for (const std::string& name : ProceduralMeshNames()) {
+            meshIndex[name] = static_cast<int>(meshes.size());
+            const bool doubleSided = name == "Plane" || name == "Quad";
+            meshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name), doubleSided));
+            shadowMeshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name, MeshDetail::Coarse), doubleSided));
+        }
+        for (const Material& m : BuiltInMaterials()) Register(m);
+        fontTexture = UploadTexture(GL_R8, GL_RED, font.AtlasWidth(), font.AtlasHeight(), font.AtlasPixels().data());
+        iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels().data());
+        CreateShadowMap();
+        glGenBuffers(1, &instanceBuffer.id);
+        glGenBuffers(1, &effectsVertices.id);
+        glGenBuffers(1, &effectsIndices.id);
+        glGenBuffers(1, &uiVertices.id);
+        glGenBuffers(1, &uiIndices.id);
+        glGenVertexArrays(1, &emptyVao);
+        CreateEffectsVao();
+        CreateUiVao();
+        if (glGetError() != GL_NO_ERROR) throw std::runtime_error("renderer set-up raised a GL error");
+    }
+
+    ~Impl() {
+        glDeleteVertexArrays(1, &uiVao);
+        glDeleteVertexArrays(1, &effectsVao);
+        glDeleteVertexArrays(1, &emptyVao);
+        for (GLuint b : {instanceBuffer.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
+            glDeleteBuffers(1, &b);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTexture);
+        glDeleteTextures(1, &fontTexture);
+        glDeleteTextures(1, &iconTexture);
+    }
+
+    void Register(const Material& m) {
+        if (m.name.empty()) return;
+        const auto it = materialIndex.find(m.name);
+        if (it != materialIndex.end()) {
+            materials[static_cast<std::size_t>(it->second)] = m;
+        } else {
+            materialIndex[m.name] = static_cast<int>(materials.size());
+            materials.push_back(m);
+        }
+    }
+
+    void CreateShadowMap() {
+        glGenTextures(1, &shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("shadow map framebuffer is incomplete");
+    }
+
+    void CreateEffectsVao() {
+        glGenVertexArrays(1, &effectsVao);
+        glBindVertexArray(effectsVao);
+        glBindBuffer(GL_ARRAY_BUFFER, effectsVertices.id);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectsIndices.id);
+        const GLsizei stride = sizeof(EffectVertex);
+        auto attrib = [&](GLuint loc, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        };
+        attrib(0, 3, offsetof(EffectVertex, position));
+        attrib(1, 2, offsetof(EffectVertex, uv));
+        attrib(2, 4, offsetof(EffectVertex, colour));
+        attrib(3, 4, offsetof(EffectVertex, outline));
+        attrib(4, 1, offsetof(EffectVertex, mode));
+        glBindVertexArray(0);
+    }
+
+    void CreateUiVao() {
+        glGenVertexArrays(1, &uiVao);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVertices.id);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIndices.id);
+        const GLsizei stride = sizeof(UiVertex);
+        auto attrib = [&](GLuint loc, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        };
+        attrib(0, 2, offsetof(UiVertex, position));
+        attrib(1, 2, offsetof(UiVertex, local));
+        attrib(2, 2, offsetof(UiVertex, half));
+        attrib(3, 4, offsetof(UiVertex, shape));
+        attrib(4, 2, offsetof(UiVertex, uv));
+        attrib(5, 4, offsetof(UiVertex, colour));
+        attrib(6, 4, offsetof(UiVertex, colour2));
+        glBindVertexArray(0);
+    }
+
+    // Sorts the frame's meshes into groups of one mesh and one material and streams their
+    // instances: the main pass's groups first, then the shadow casters grouped by mesh.
+    void PrepareInstances(const RenderFrame& frame) {
+        groups.clear();
+        shadowGroups.clear();
+        instances.clear();
+        struct Keyed { int mesh, material; bool blended; const MeshDraw* draw; };
+        std::vector<Keyed> keyed;
+        keyed.reserve(frame.meshes.size());
+        for (const MeshDraw& d : frame.meshes) {
+            const auto m = meshIndex.find(d.mesh);
+            if (m == meshIndex.end()) continue;
+            const auto mat = materialIndex.find(d.material);
+            const int material = mat == materialIndex.end() ? -1 : mat->second;
+            const float alpha = d.colour.a * (material >= 0 ? materials[static_cast<std::size_t>(material)].colour.a : 1.0f);
+            if (alpha <= 0.0f) continue;
+            keyed.push_back({m->second, material, alpha < 0.999f, &d});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            if (a.blended != b.blended) return !a.blended;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            return a.material < b.material;
+        });
+        for (const Keyed& k : keyed) {
+            if (groups.empty() || groups.back().mesh != k.mesh || groups.back().material != k.material ||
+                groups.back().blended != k.blended)
+                groups.push_back({k.mesh, k.material, k.blended, static_cast<int>(instances.size()), 0});
+            instances.push_back(MakeInstance(*k.draw));
+            ++groups.back().count;
+        }
+        // Casters: opaque enough to darken the board, grouped by mesh only.
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.mesh < b.mesh; });
+        for (const Keyed& k : keyed) {
+            if (!k.draw->castShadow || k.draw->colour.a < 0.5f) continue;
+            if (shadowGroups.empty() || shadowGroups.back().mesh != k.mesh)
+                shadowGroups.push_back({k.mesh, -1, false, static_cast<int>(instances.size()), 0});
+            instances.push_back(MakeInstance(*k.draw));
+            ++shadowGroups.back().count;
+        }
+        instanceBuffer.Upload(GL_ARRAY_BUFFER, instances.data(), instances.size() * sizeof(MeshInstance));
+    }
+
+    void DrawShadowPass(const RenderFrame& frame) {
+        shadowsOn = frame.light.shadows && !shadowGroups.empty();
+        if (!shadowsOn) return;
+        lightViewProjection = FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        shadowProgram.Use();
+        glUniformMatrix4fv(shadowProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        for (const DrawGroup& g : shadowGroups) Count(shadowMeshes[static_cast<std::size_t>(g.mesh)]->DrawInstanced(instanceBuffer.id, g.first, g.count));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void Clear(const RenderFrame& frame) {
+        const CameraView& c = frame.camera;
+        glClearColor(c.clearColour.r, c.clearColour.g, c.clearColour.b, 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Drawn after the opaque meshes at the far plane, so only the pixels they left bare pay for it.
+    void DrawBackground(const RenderFrame& frame) {
+        const CameraView& c = frame.camera;
+        if (!c.gradientBackground) return;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        backgroundProgram.Use();
+        glUniform4fv(backgroundProgram.Uniform("uTop"), 1, glm::value_ptr(c.clearColour));
+        glUniform4fv(backgroundProgram.Uniform("uBottom"), 1, glm::value_ptr(c.clearColourBottom));
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        Count(1);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+    }
+
+    void DrawMeshes(const RenderFrame& frame, bool blendedGroups) {
+        const bool any = std::any_of(groups.begin(), groups.end(), [&](const DrawGroup& g) { return g.blended == blendedGroups; });
+        if (!any) return;
+        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        const DirectionalLight& light = frame.light;
+        meshProgram.Use();
+        glUniformMatrix4fv(meshProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(meshProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        glUniform1f(meshProgram.Uniform("uNormalOffset"), shadowTexelWorld * 1.5f);
+        glUniform1f(meshProgram.Uniform("uShadowsOn"), shadowsOn ? 1.0f : 0.0f);
+        glUniform2f(meshProgram.Uniform("uShadowTexel"), 1.0f / shadowSize, 1.0f / shadowSize);
+        const glm::vec3 toLight = -glm::normalize(light.direction);
+        glUniform3fv(meshProgram.Uniform("uToLight"), 1, glm::value_ptr(toLight));
+        const glm::vec3 sun = light.colour * std::max(light.intensity, 0.0f);
+        glUniform3fv(meshProgram.Uniform("uLightColour"), 1, glm::value_ptr(sun));
+        glUniform3fv(meshProgram.Uniform("uAmbientSky"), 1, glm::value_ptr(light.ambient));
+        const glm::vec3 ground = light.ambient * glm::vec3(0.62f, 0.56f, 0.52f);
+        glUniform3fv(meshProgram.Uniform("uAmbientGround"), 1, glm::value_ptr(ground));
+        glUniform3fv(meshProgram.Uniform("uEye"), 1, glm::value_ptr(frame.camera.position));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glUniform1i(meshProgram.Uniform("uShadowMap"), 0);
+        const GLint uChecker = meshProgram.Uniform("uChecker"), uA = meshProgram.Uniform("uColourA"),
+                    uB = meshProgram.Uniform("uColourB"), uTile = meshProgram.Uniform("uTileSize"),
+                    uShine = meshProgram.Uniform("uShininess"), uSpec = meshProgram.Uniform("uSpecular");
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        if (blendedGroups) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        for (const DrawGroup& g : groups) {
+            if (g.blended != blendedGroups) continue;
+            static const Material plain = [] { Material m; m.name = "plain"; return m; }();
+            const Material& m = g.material >= 0 ? materials[static_cast<std::size_t>(g.material)] : plain;
+            glUniform1f(uChecker, m.kind == Material::Checker ? 1.0f : 0.0f);
+            glUniform4fv(uA, 1, glm::value_ptr(m.colour));
+            glUniform4fv(uB, 1, glm::value_ptr(m.colour2));
+            glUniform1f(uTile, std::max(m.tileSize, 1e-3f));
+            glUniform1f(uShine, std::max(m.shininess, 1.0f));
+            glUniform1f(uSpec, m.specular);
+            const GpuMesh& mesh = *meshes[static_cast<std::size_t>(g.mesh)];
+            if (mesh.DoubleSided()) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+            Count(mesh.DrawInstanced(instanceBuffer.id, g.first, g.count));
+            stats.instances += g.count;
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+    }
+
+    void DrawEffects(const RenderFrame& frame) {
+        effectsBatch.Build(frame);
+        const auto& idx = effectsBatch.Indices();
+        if (idx.empty()) return;
+        effectsVertices.Upload(GL_ARRAY_BUFFER, effectsBatch.Vertices().data(),
+                               effectsBatch.Vertices().size() * sizeof(EffectVertex));
+        glBindVertexArray(effectsVao);
+        effectsIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
+        effectsProgram.Use();
+        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        glUniformMatrix4fv(effectsProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glUniform1i(effectsProgram.Uniform("uFont"), 0);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        const std::size_t textStart = effectsBatch.TextStart();
+        if (textStart > 0) {
+            glEnable(GL_DEPTH_TEST);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(textStart), GL_UNSIGNED_INT, nullptr);
+            Count(static_cast<int>(textStart / 3));
+        }
+        if (idx.size() > textStart) {
+            // Floating scores must never hide behind a shape.
+            glDisable(GL_DEPTH_TEST);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size() - textStart), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(textStart * sizeof(std::uint32_t)));
+            Count(static_cast<int>((idx.size() - textStart) / 3));
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    void DrawUi(const RenderFrame& frame) {
+        uiBatch.Build(frame.ui);
+        const auto& idx = uiBatch.Indices();
+        if (idx.empty()) return;
+        uiVertices.Upload(GL_ARRAY_BUFFER, uiBatch.Vertices().data(), uiBatch.Vertices().size() * sizeof(UiVertex));
+        glBindVertexArray(uiVao);
+        uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
+        uiProgram.Use();
+        const glm::vec2 uiSize = glm::max(frame.target.uiSize, glm::vec2(1.0f));
+        glUniform2fv(uiProgram.Uniform("uUiSize"), 1, glm::value_ptr(uiSize));
+        glUniform1f(uiProgram.Uniform("uPixelScale"), static_cast<float>(frame.target.framebufferSize.x) / uiSize.x);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, iconTexture);
+        glUniform1i(uiProgram.Uniform("uIcons"), 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glUniform1i(uiProgram.Uniform("uFont"), 1);
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+        Count(static_cast<int>(idx.size() / 3));
+    }
+
+    void Count(int triangles) {
+        ++stats.drawCalls;
+        stats.triangles += triangles;
+    }
+
+    void Render(const RenderFrame& frame) {
+        stats = {};
+        PrepareInstances(frame);
+        DrawShadowPass(frame);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, frame.target.framebufferSize.x, frame.target.framebufferSize.y);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        Clear(frame);
+        DrawMeshes(frame, false);
+        DrawBackground(frame);
+        DrawMeshes(frame, true);
+        DrawEffects(frame);
+        DrawUi(frame);
+        glBindVertexArray(0);
+    }
+
+    Font font;
+    IconAtlas icons;
+    UiBatch uiBatch;
+    EffectsBatch effectsBatch;
+    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram, uiProgram;
+    std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
+    std::vector<std::unique_ptr<GpuMesh>> shadowMeshes;  // the coarse casters, same order
+    std::unordered_map<std::string, int> meshIndex;      // name -> index into meshes
+    std::vector<Material> materials;                     // registered, never shrinks
+    std::unordered_map<std::string, int> materialIndex;  // name -> index into materials
+    GLuint fontTexture = 0, iconTexture = 0;             // atlases, owned
+    int shadowSize;                                      // texels per side of the shadow map
+    GLuint shadowTexture = 0, shadowFbo = 0;             // the sun's depth map, owned
+    GLuint emptyVao = 0, effectsVao = 0, uiVao = 0;      // owned
+    StreamBuffer instanceBuffer, effectsVertices, effectsIndices, uiVertices, uiIndices;
+    std::vector<DrawGroup> groups;                       // this frame's main-pass groups
+    std::vector<DrawGroup> shadowGroups;                 // this frame's caster groups
+    std::vector<MeshInstance> instances;                 // both group lists index into this
+    glm::mat4 lightViewProjection{1.0f};                 // this frame's sun view
+    float shadowTexelWorld = 0.0f;                       // world size of a shadow texel
+    bool shadowsOn = false;                              // the shadow map holds this frame's casters
+    RenderStats stats;                                   // of the last Render
+};
+
+Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+Renderer::~Renderer() = default;
+
+void Renderer::RegisterMaterial(const Material& material) { impl_->Register(material); }
+
+const Material* Renderer::FindMaterial(std::string_view name) const {
+    const auto it = impl_->materialIndex.find(std::string(name));
+    return it == impl_->materialIndex.end() ? nullptr : &impl_->materials[static_cast<std::size_t>(it->second)];
+}
+
+const std::vector<std::string>& Renderer::BuiltInMaterialNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const Material& m : BuiltInMaterials()) n.push_back(m.name);
+        return n;
+    }();
+    return names;
+}
+
+void Renderer::Render(const RenderFrame& frame) { impl_->Render(frame); }
+const Font& Renderer::GetFont() const { return impl_->font; }
+const IconAtlas& Renderer::Icons() const { return impl_->icons; }
+
+float Renderer::MeasureTextWidth(const std::string& text, float size, bool bold) const {
+    return polyx::MeasureTextWidth(impl_->font, text, size, bold ? FontFace::Bold : FontFace::Regular);
+}
+
+TextExtent Renderer::MeasureText(const std::vector<TextRun>& runs, bool bold) const {
+    return polyx::MeasureText(impl_->font, runs, bold ? FontFace::Bold : FontFace::Regular);
+}
+
+RenderStats Renderer::LastStats() const { return impl_->stats; }
+
+}  // namespace polyx

@@ -1,0 +1,70 @@
+#pragma once
+// Draws one RenderFrame with OpenGL ES 3.0: a gradient sky, lit and shadowed meshes, aim lines,
+// particles, floating 3D text, then the UI on top. Created only once a window with a GL context
+// exists; headless runs never make one.
+
+#include "platform/render/font.h"
+#include "platform/render/icon_atlas.h"
+#include "platform/render/material.h"
+#include "platform/render/render_frame.h"
+#include "platform/render/text_layout.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace polyx {
+
+struct RendererOptions {
+    FontFiles fonts = FontFiles::Default();  ///< the UI and 3D text faces
+    int shadowMapSize = 1024;                ///< side of the sun's depth map in texels, >= 64
+};
+
+/// What the last Render call cost.
+struct RenderStats {
+    int drawCalls = 0;  ///< glDraw* calls, all passes
+    int triangles = 0;  ///< triangles submitted, all passes
+    int instances = 0;  ///< mesh instances drawn in the main pass
+};
+
+class Renderer {
+public:
+    /// Builds meshes, atlases and programs and registers the built-in materials (see
+    /// BuiltInMaterialNames). Needs a current OpenGL ES 3.0 context on this thread, for the whole
+    /// life of the renderer. Throws std::runtime_error when a font cannot be read or a shader
+    /// does not compile.
+    explicit Renderer(const RendererOptions& options = {});
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Adds a material, or replaces the one with the same name. Names must be non-empty.
+    void RegisterMaterial(const Material& material);
+    /// The registered material of that name, or null.
+    const Material* FindMaterial(std::string_view name) const;
+    /// Names of the materials registered at construction: "CheckerBlue", "CheckerBrown",
+    /// "CheckerClassic", "Default", "Glossy", "Frame", and one per shape kind, "ShapeCube" ...
+    /// "ShapeDiamond", in the kind's palette colour.
+    static const std::vector<std::string>& BuiltInMaterialNames();
+
+    /// Draws `frame` into the current default framebuffer (the caller swaps). The GL state it
+    /// leaves is its own; callers that draw with GL themselves must set theirs.
+    void Render(const RenderFrame& frame);
+
+    /// The font the UI and 3D text use, for measuring text in layout.
+    const Font& GetFont() const;
+    /// The icon atlas the UI images use.
+    const IconAtlas& Icons() const;
+    /// Width in UI pixels of the widest line of `text` at `size`.
+    float MeasureTextWidth(const std::string& text, float size, bool bold = true) const;
+    /// Extent of `runs` laid out as UiDraw::Text would lay them out.
+    TextExtent MeasureText(const std::vector<TextRun>& runs, bool bold = true) const;
+    /// Counters of the last Render call.
+    RenderStats LastStats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;  // never null
+};
+
+}  // namespace polyx

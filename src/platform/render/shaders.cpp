@@ -1,0 +1,271 @@
+#include "platform/render/shaders.h"
+
+namespace polyx::shaders {
+
+const char* const kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec3 aNormal0;
+layout(location = 7) in vec3 aNormal1;
+layout(location = 8) in vec3 aNormal2;
+layout(location = 9) in vec4 aColour;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColour;
+out vec2 vChecker;
+out vec4 vLight;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+    vColour = aColour;
+    // Checker squares keep their world size however the mesh is scaled.
+    vChecker = aPosition.xz * vec2(length(aModel0.xyz), length(aModel2.xyz));
+    vLight = uLightViewProjection * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowsOn;
+uniform vec2 uShadowTexel;
+uniform vec3 uToLight;
+uniform vec3 uLightColour;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uEye;
+uniform float uChecker;
+uniform vec4 uColourA;
+uniform vec4 uColourB;
+uniform float uTileSize;
+uniform float uShininess;
+uniform float uSpecular;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColour;
+in vec2 vChecker;
+in vec4 vLight;
+out vec4 fragColour;
+
+float Sunlit() {
+    if (uShadowsOn < 0.5) return 1.0;
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Four bilinear comparisons, a texel and a half apart: a soft 4x4 filter for four taps.
+    float sum = 0.0;
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2( 0.75, -0.75) * uShadowTexel, p.z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75,  0.75) * uShadowTexel, p.z));
+    sum += texture(uShadowMap, vec3(p.xy + vec2( 0.75,  0.75) * uShadowTexel, p.z));
+    return sum * 0.25;
+}
+
+float CheckerMix(vec2 p) {
+    // Box-filtered checker, so distant squares blend instead of shimmering.
+    vec2 w = max(fwidth(p), vec2(1e-4));
+    vec2 i = 2.0 * (abs(fract((p - 0.5 * w) * 0.5) - 0.5) - abs(fract((p + 0.5 * w) * 0.5) - 0.5)) / w;
+    return 0.5 - 0.5 * i.x * i.y;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    vec4 albedo = uColourA;
+    if (uChecker > 0.5) albedo = mix(uColourA, uColourB, CheckerMix(vChecker / uTileSize));
+    albedo *= vColour;
+    vec3 toEye = normalize(uEye - vWorld);
+    float lit = Sunlit();
+    float diffuse = max(dot(n, uToLight), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 halfway = normalize(uToLight + toEye);
+    float specular = uSpecular * pow(max(dot(n, halfway), 0.0), uShininess) * step(0.0, dot(n, uToLight));
+    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.18;
+    vec3 colour = albedo.rgb * (ambient + uLightColour * diffuse * lit) + uLightColour * specular * lit
+                + rim * uAmbientSky;
+    // Soft shoulder instead of clipping, so bright boards keep their squares.
+    vec3 over = max(colour - 0.8, 0.0);
+    colour = min(colour, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));
+    fragColour = vec4(colour * albedo.a, albedo.a);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+    gl_Position = uLightViewProjection * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* const kBackgroundVertex = R"(#version 300 es
+out float vHeight;
+void main() {
+    // One triangle covering the screen, made from the vertex index.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vHeight = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kBackgroundFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+in float vHeight;
+out vec4 fragColour;
+void main() {
+    fragColour = mix(uBottom, uTop, smoothstep(0.0, 1.0, vHeight));
+}
+)";
+
+const char* const kEffectsVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in float aMode;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColour;
+out vec4 vOutline;
+flat out float vMode;
+void main() {
+    vUv = aUv;
+    vColour = aColour;
+    vOutline = aOutline;
+    vMode = aMode;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kEffectsFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uFont;
+in vec2 vUv;
+in vec4 vColour;
+in vec4 vOutline;
+flat in float vMode;
+out vec4 fragColour;
+void main() {
+    vec4 c = vColour;
+    if (vMode < 0.5) {
+        // Line: soft edges across its width (v runs from -1 to 1).
+        c.a *= 1.0 - smoothstep(0.55, 1.0, abs(vUv.y));
+        fragColour = vec4(c.rgb * c.a, c.a);
+    } else if (vMode < 1.5) {
+        // Particle: a soft disc with a brighter core.
+        float r = length(vUv);
+        c.a *= 1.0 - smoothstep(0.35, 1.0, r);
+        c.rgb = mix(c.rgb, vec3(1.0), 0.35 * (1.0 - smoothstep(0.0, 0.45, r)));
+        fragColour = vec4(c.rgb * c.a, c.a);
+    } else {
+        // Distance-field glyph with an optional outline two pixels wide.
+        float v = texture(uFont, vUv).r;
+        float w = max(fwidth(v), 1e-4);
+        float dist = (v - 0.5) / w;
+        float fill = clamp(dist + 0.5, 0.0, 1.0) * c.a;
+        float outline = clamp(dist + 2.5, 0.0, 1.0) * vOutline.a;
+        vec4 o = vec4(vOutline.rgb * outline, outline);
+        fragColour = vec4(c.rgb * fill, fill) + o * (1.0 - fill);
+    }
+}
+)";
+
+const char* const kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aHalf;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec2 aUv;
+layout(location = 5) in vec4 aColour;
+layout(location = 6) in vec4 aColour2;
+uniform vec2 uUiSize;
+out vec2 vLocal;
+flat out vec2 vHalf;
+flat out vec4 vShape;
+out vec2 vUv;
+out vec4 vColour;
+flat out vec4 vColour2;
+void main() {
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vShape = aShape;
+    vUv = aUv;
+    vColour = aColour;
+    vColour2 = aColour2;
+    gl_Position = vec4(aPosition / uUiSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// vShape: x = mode (0 rounded rect, 1 soft shadow, 2 icon, 3 glyph), y = corner radius,
+// z = border width / shadow blur / outline width, w = vertical shading amount.
+const char* const kUiFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uIcons;
+uniform sampler2D uFont;
+uniform float uPixelScale;
+in vec2 vLocal;
+flat in vec2 vHalf;
+flat in vec4 vShape;
+in vec2 vUv;
+in vec4 vColour;
+flat in vec4 vColour2;
+out vec4 fragColour;
+
+float RoundBox(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - halfSize + vec2(r);
+    return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+}
+
+vec4 Premultiply(vec4 c) { return vec4(c.rgb * c.a, c.a); }
+
+void main() {
+    float mode = vShape.x;
+    if (mode < 0.5) {
+        float d = RoundBox(vLocal, vHalf, vShape.y) * uPixelScale;
+        float inside = clamp(0.5 - d, 0.0, 1.0);
+        vec4 fill = vColour;
+        fill.rgb *= 1.0 + vShape.w * (vLocal.y / max(vHalf.y, 1.0));
+        float border = vShape.z * uPixelScale;
+        if (border > 0.0) fill = mix(fill, vColour2, clamp(d + border + 0.5, 0.0, 1.0));
+        fragColour = Premultiply(fill) * inside;
+    } else if (mode < 1.5) {
+        float blur = max(vShape.z, 0.5);
+        float d = RoundBox(vLocal, vHalf, vShape.y);
+        float a = 1.0 - smoothstep(-blur, blur, d);
+        fragColour = Premultiply(vColour) * a;
+    } else if (mode < 2.5) {
+        vec4 t = texture(uIcons, vUv);
+        fragColour = vec4(t.rgb * vColour.rgb * vColour.a, t.a * vColour.a);
+    } else {
+        float v = texture(uFont, vUv).r;
+        float w = max(fwidth(v), 1e-4);
+        float dist = (v - 0.5) / w;
+        float fill = clamp(dist + 0.5, 0.0, 1.0) * vColour.a;
+        float outline = clamp(dist + vShape.z * uPixelScale + 0.5, 0.0, 1.0) * vColour2.a;
+        vec4 o = vec4(vColour2.rgb * outline, outline);
+        fragColour = vec4(vColour.rgb * fill, fill) + o * (1.0 - fill);
+    }
+}
+)";
+
+}  // namespace polyx::shaders

@@ -1,0 +1,18 @@
+#pragma once
+// GLSL ES 3.00 sources of the renderer's programs, kept in the binary so a windowed run needs no
+// shader files next to it.
+
+namespace polyx::shaders {
+
+extern const char* const kMeshVertex;        ///< lit meshes: instanced model, normal matrix, colour
+extern const char* const kMeshFragment;      ///< sun + sky/ground ambient + specular, checker, PCF shadow
+extern const char* const kShadowVertex;      ///< depth-only pass from the sun
+extern const char* const kShadowFragment;
+extern const char* const kBackgroundVertex;  ///< full-screen vertical gradient
+extern const char* const kBackgroundFragment;
+extern const char* const kEffectsVertex;     ///< lines, particles and 3D text in world space
+extern const char* const kEffectsFragment;
+extern const char* const kUiVertex;          ///< UI quads in UI pixels
+extern const char* const kUiFragment;        ///< rounded rects, shadows, icons, distance-field text
+
+}  // namespace polyx::shaders

@@ -1,0 +1,245 @@
+// Renders the look scene in a real GL ES window and checks, pixel by pixel, that every part of
+// the picture is there: board, frame, each shape in its own colour, shadows, aim line, burst,
+// floating score, panel, text and the three button looks. The screenshot is saved for humans.
+
+#include "platform/render/camera_math.h"
+#include "platform/render/palette.h"
+#include "platform/render/renderer.h"
+#include "platform/window/window.h"
+#include "render/display_guard.h"
+#include "render/look_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace polyx {
+namespace {
+
+using testing::LookScene;
+
+glm::vec3 Rgb(glm::u8vec4 p) { return glm::vec3(p.r, p.g, p.b) / 255.0f; }
+
+// Per-channel median of the 5 x 5 patch around (x, y): robust against a specular glint or an edge.
+glm::vec3 Patch(const Image& image, glm::vec2 at) {
+    std::array<std::vector<float>, 3> channels;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const glm::vec3 c = Rgb(image.At(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy));
+            for (int k = 0; k < 3; ++k) channels[k].push_back(c[k]);
+        }
+    glm::vec3 out;
+    for (int k = 0; k < 3; ++k) {
+        std::nth_element(channels[k].begin(), channels[k].begin() + 12, channels[k].end());
+        out[k] = channels[k][12];
+    }
+    return out;
+}
+
+// The kind whose palette colour points the same way in RGB (light and shade change length more
+// than direction).
+std::string NearestKind(glm::vec3 colour) {
+    static const char* kinds[6] = {"Cube", "Cone", "Sphere", "Cylinder", "Capsule", "Diamond"};
+    std::string best;
+    float bestDistance = 1e9f;
+    for (const char* kind : kinds) {
+        const float d = glm::length(glm::normalize(colour + 1e-4f) - glm::normalize(glm::vec3(palette::KindColour(kind)) + 1e-4f));
+        if (d < bestDistance) { bestDistance = d; best = kind; }
+    }
+    return best;
+}
+
+float Saturation(glm::vec3 c) {
+    const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    return hi > 0.0f ? (hi - lo) / hi : 0.0f;
+}
+
+class LookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        verdict_ = testing::EnsureDisplay();
+        if (!verdict_.runHere) return;
+        WindowOptions options;
+        options.hidden = false;
+        options.vsync = false;
+        options.width = 540;
+        options.height = 960;
+        try {
+            window_ = std::make_unique<Window>(options);
+        } catch (const std::exception& e) {
+            testing::ReportSkipToParent(e.what());  // no GL here: nothing to look at
+            skipReason_ = e.what();
+            return;
+        }
+        try {
+            renderer_ = std::make_unique<Renderer>();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the renderer cannot start: " << e.what();
+        }
+    }
+
+    // Runs the test body here, or reports the xvfb-run child's verdict; true = go on here.
+    bool Here() {
+        if (!verdict_.runHere) {
+            if (verdict_.skipped) {
+                skipReason_ = verdict_.message;
+                return false;
+            }
+            EXPECT_EQ(verdict_.childExit, 0) << verdict_.message;
+            return false;
+        }
+        return window_ && renderer_;
+    }
+
+    Image Draw(const RenderFrame& frame) {
+        renderer_->Render(frame);
+        Image image = window_->ReadPixels();
+        window_->Swap();
+        return image;
+    }
+
+    glm::ivec2 Size() const { return window_->DrawableSize(); }
+
+    testing::DisplayVerdict verdict_;
+    std::string skipReason_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+#define POLYX_LOOK_PREAMBLE()                                  \
+    if (!Here()) {                                             \
+        if (!skipReason_.empty()) GTEST_SKIP() << skipReason_; \
+        return;                                                \
+    }
+
+TEST_F(LookTest, EveryPartOfTheSceneIsDrawn) {
+    POLYX_LOOK_PREAMBLE();
+    const glm::ivec2 size = Size();
+    LookScene scene = testing::BuildLookScene(size);
+    const RenderFrame& f = scene.frame;
+    const Image image = Draw(f);
+    ASSERT_EQ(image.width, size.x);
+    std::string error;
+    EXPECT_TRUE(SavePng(image, testing::BinaryFolder() + "render_look.png", &error)) << error;
+    const glm::vec2 screen(size);
+
+    // Board: the checker's pale blue at the board's centre, lit.
+    const glm::vec3 board = Patch(image, glm::vec2(WorldToScreen(f.camera, {0.0f, 0.0f, -1.0f}, screen)));
+    EXPECT_GT(board.b, board.r + 0.05f) << "board centre is not blue: " << board.r << "," << board.g << "," << board.b;
+    EXPECT_GT(board.b, 0.6f);
+
+    // Frame: the near wall is warm white, lighter than the board.
+    const glm::vec3 wall = Patch(image, glm::vec2(WorldToScreen(f.camera, {0.0f, 0.6f, 7.2f}, screen)));
+    EXPECT_GT(wall.r, 0.75f);
+    EXPECT_LT(Saturation(wall), 0.2f);
+
+    // Each shape in its own kind colour at its projected centre.
+    for (const testing::LookShape& shape : scene.shapes) {
+        const glm::vec3 at = WorldToScreen(f.camera, shape.position, screen);
+        const glm::vec3 c = Patch(image, glm::vec2(at));
+        EXPECT_EQ(NearestKind(c), shape.kind) << shape.kind << " at " << at.x << "," << at.y << " looks "
+                                              << c.r << "," << c.g << "," << c.b;
+        EXPECT_GT(Saturation(c), 0.2f) << shape.kind << " is washed out";
+    }
+
+    // Aim line: yellow-orange halfway along.
+    const glm::vec3 mid = 0.5f * (f.lines[0].start + f.lines[0].end);
+    const glm::vec3 line = Patch(image, glm::vec2(WorldToScreen(f.camera, mid, screen)));
+    EXPECT_GT(line.r, 0.85f);
+    EXPECT_LT(line.b, 0.3f);
+
+    // Panel, title text and buttons.
+    const glm::vec4 p = scene.panelRect;
+    const glm::vec3 panel = Patch(image, {p.x + 40.0f, p.y + 12.0f});
+    EXPECT_GT(panel.r, 0.9f);
+    EXPECT_GT(panel.g, 0.9f);
+    int inked = 0, total = 0;
+    const glm::vec4 t = scene.titleRect;
+    for (int y = static_cast<int>(t.y); y < static_cast<int>(t.y + t.w); ++y)
+        for (int x = static_cast<int>(t.x); x < static_cast<int>(t.x + t.z); ++x, ++total)
+            if (glm::length(Rgb(image.At(x, y)) - panel) > 0.3f) ++inked;
+    EXPECT_GT(inked, total / 50) << "no text in the title rect";
+    EXPECT_LT(inked, total / 2) << "the title rect is filled, not written";
+
+    const glm::vec4 b = scene.buttonRect;
+    const glm::vec3 face = Patch(image, {b.x + 16.0f, b.y + b.w * 0.6f});
+    EXPECT_LT(glm::length(face - glm::vec3(scene.buttonColour)), 0.12f)
+        << "button face " << face.r << "," << face.g << "," << face.b;
+    const glm::vec4 d = scene.disabledRect;
+    const glm::vec3 disabledFace = Patch(image, {d.x + 16.0f, d.y + d.w * 0.5f});
+    EXPECT_LT(Saturation(disabledFace), Saturation(face) * 0.6f) << "a disabled button is not greyed";
+    // Pressed: the face sits lower, so the top band of its rect shows the background instead.
+    const glm::vec4 pr = scene.pressedRect;
+    const glm::vec3 normalTop = Patch(image, {b.x + b.z * 0.5f, b.y + b.w - 4.0f});
+    const glm::vec3 pressedTop = Patch(image, {pr.x + pr.z * 0.5f, pr.y + pr.w - 4.0f});
+    EXPECT_GT(glm::length(normalTop - pressedTop), 0.15f) << "pressed and normal buttons look alike";
+}
+
+TEST_F(LookTest, ShadowsDarkenTheBoardBesideAShape) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = testing::BuildLookScene(Size());
+    RenderFrame& f = scene.frame;
+    f.ui.clear();
+    f.particles.clear();
+    f.lines.clear();
+    f.texts3D.clear();
+    f.light.direction = glm::vec3(-1.0f, -0.7f, 0.0f);  // low sun from +x: shadows fall toward -x
+    const glm::vec3 cube = scene.shapes[0].position;
+    const glm::vec2 beside(WorldToScreen(f.camera, cube + glm::vec3(-1.0f, -0.5f, 0.0f), glm::vec2(Size())));
+    f.light.shadows = true;
+    const glm::vec3 shaded = Patch(Draw(f), beside);
+    f.light.shadows = false;
+    const glm::vec3 open = Patch(Draw(f), beside);
+    EXPECT_LT(glm::length(shaded), glm::length(open) * 0.85f)
+        << "shadowed " << shaded.r << "," << shaded.g << "," << shaded.b << " vs open " << open.r << "," << open.g
+        << "," << open.b;
+}
+
+TEST_F(LookTest, EffectsAndFloatingTextChangeThePicture) {
+    POLYX_LOOK_PREAMBLE();
+    const glm::ivec2 size = Size();
+    LookScene scene = testing::BuildLookScene(size);
+    RenderFrame& f = scene.frame;
+    const Image with = Draw(f);
+    auto changedAround = [&](const Image& other, glm::vec3 world, int radius) {
+        const glm::vec3 at = WorldToScreen(f.camera, world, glm::vec2(size));
+        int changed = 0;
+        for (int y = -radius; y <= radius; ++y)
+            for (int x = -radius; x <= radius; ++x)
+                if (glm::length(Rgb(with.At(int(at.x) + x, int(at.y) + y)) - Rgb(other.At(int(at.x) + x, int(at.y) + y))) > 0.1f)
+                    ++changed;
+        return changed;
+    };
+    RenderFrame noText = f;
+    noText.texts3D.clear();
+    EXPECT_GT(changedAround(Draw(noText), scene.scorePosition, 30), 100) << "the floating score is not drawn";
+    RenderFrame noBurst = f;
+    noBurst.particles.clear();
+    EXPECT_GT(changedAround(Draw(noBurst), glm::vec3(-1.5f, 0.9f, -1.0f), 50), 100) << "the particles are not drawn";
+}
+
+TEST_F(LookTest, UiCoordinatesScaleOntoTheFramebuffer) {
+    POLYX_LOOK_PREAMBLE();
+    // A high-DPI screen: UI laid out in half the pixels, drawn over the whole framebuffer.
+    const glm::ivec2 size = Size();
+    RenderFrame f;
+    f.target.framebufferSize = size;
+    f.target.uiSize = glm::vec2(size) * 0.5f;
+    f.camera.gradientBackground = false;
+    f.camera.clearColour = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    UiDraw square;
+    square.kind = UiDraw::Panel;
+    square.rect = glm::vec4(50.0f, 100.0f, 40.0f, 40.0f);
+    square.colour = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    f.ui.push_back(square);
+    const Image image = Draw(f);
+    EXPECT_GT(image.At(140, 240).r, 240) << "inside the square, in framebuffer pixels";
+    EXPECT_LT(image.At(70, 120).r, 20) << "where the square would be without scaling";
+    EXPECT_LT(image.At(190, 290).r, 20) << "just past the scaled square";
+}
+
+}  // namespace
+}  // namespace polyx
