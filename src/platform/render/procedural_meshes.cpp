@@ -148,10 +148,10 @@ MeshData BuildBox(MeshDetail detail) {
 MeshData BuildSphere(MeshDetail detail) {
     const bool coarse = detail == MeshDetail::Coarse;
     std::vector<ProfilePoint> profile;
-    AppendArc(profile, glm::vec2(0.0f), 0.5f, -0.5f * kPi, 0.5f * kPi, coarse ? 5 : 10);
+    AppendArc(profile, glm::vec2(0.0f), 0.5f, -0.5f * kPi, 0.5f * kPi, coarse ? 6 : 10);
     profile.front().position.x = 0.0f;
     profile.back().position.x = 0.0f;
-    return Lathe(profile, coarse ? 10 : 18);
+    return Lathe(profile, coarse ? 12 : 18);
 }
 
 MeshData BuildCapsule(MeshDetail detail) {
