@@ -22,7 +22,7 @@ struct CameraView {
 
 /// The one sun of the scene.
 struct DirectionalLight {
-    glm::vec3 direction{-0.45f, -1.0f, -0.55f};  ///< direction the light travels (need not be unit length, must not be zero)
+    glm::vec3 direction{-0.5f, -1.0f, -0.75f};   ///< direction the light travels (need not be unit length, must not be zero)
     glm::vec3 colour{1.0f, 0.97f, 0.92f};        ///< colour of the direct light
     float intensity = 0.85f;                     ///< multiplier of colour, >= 0
     glm::vec3 ambient{0.40f, 0.44f, 0.52f};      ///< sky ambient; the ground ambient is a darker warm share of it

@@ -279,7 +279,7 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
+        glPolygonOffset(2.0f, 4.0f);
         shadowProgram.Use();
         glUniformMatrix4fv(shadowProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
         for (const DrawGroup& g : shadowGroups) Count(shadowMeshes[static_cast<std::size_t>(g.mesh)]->DrawInstanced(instanceBuffer.id, g.first, g.count));
@@ -321,7 +321,7 @@ struct Renderer::Impl {
         meshProgram.Use();
         glUniformMatrix4fv(meshProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
         glUniformMatrix4fv(meshProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-        glUniform1f(meshProgram.Uniform("uNormalOffset"), shadowTexelWorld * 1.5f);
+        glUniform1f(meshProgram.Uniform("uNormalOffset"), shadowTexelWorld * 2.5f);
         glUniform1f(meshProgram.Uniform("uShadowsOn"), shadowsOn ? 1.0f : 0.0f);
         glUniform2f(meshProgram.Uniform("uShadowTexel"), 1.0f / shadowSize, 1.0f / shadowSize);
         const glm::vec3 toLight = -glm::normalize(light.direction);
@@ -435,6 +435,8 @@ struct Renderer::Impl {
 
     void Render(const RenderFrame& frame) {
         stats = {};
+        // A minimised window has no pixels to draw into.
+        if (frame.target.framebufferSize.x <= 0 || frame.target.framebufferSize.y <= 0) return;
         PrepareInstances(frame);
         DrawShadowPass(frame);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

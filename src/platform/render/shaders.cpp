@@ -16,6 +16,7 @@ layout(location = 9) in vec4 aColour;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uNormalOffset;
+uniform vec3 uToLight;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColour;
@@ -29,7 +30,9 @@ void main() {
     vColour = aColour;
     // Checker squares keep their world size however the mesh is scaled.
     vChecker = aPosition.xz * vec2(length(aModel0.xyz), length(aModel2.xyz));
-    vLight = uLightViewProjection * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+    // Push the lookup off the surface, most where the sun grazes it, against shadow acne.
+    float grazing = 1.0 - abs(dot(vNormal, uToLight));
+    vLight = uLightViewProjection * vec4(world.xyz + vNormal * uNormalOffset * (0.5 + grazing), 1.0);
     gl_Position = uViewProjection * world;
 }
 )";
