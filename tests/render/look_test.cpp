@@ -9,6 +9,7 @@
 #include "render/display_guard.h"
 #include "render/look_scene.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -239,6 +240,76 @@ TEST_F(LookTest, UiCoordinatesScaleOntoTheFramebuffer) {
     EXPECT_GT(image.At(140, 240).r, 240) << "inside the square, in framebuffer pixels";
     EXPECT_LT(image.At(70, 120).r, 20) << "where the square would be without scaling";
     EXPECT_LT(image.At(190, 290).r, 20) << "just past the scaled square";
+}
+
+}  // namespace
+}  // namespace polyx
+
+namespace polyx {
+namespace {
+
+TEST_F(LookTest, MaterialsAreFoundByNameAndReplaceable) {
+    POLYX_LOOK_PREAMBLE();
+    for (const std::string& name : Renderer::BuiltInMaterialNames()) EXPECT_NE(renderer_->FindMaterial(name), nullptr) << name;
+    EXPECT_EQ(renderer_->FindMaterial("CheckerClassic")->kind, Material::Checker);
+    EXPECT_EQ(renderer_->FindMaterial("Nope"), nullptr);
+
+    // A plane filling the view shows its material's colour; re-registering the name changes it.
+    RenderFrame f;
+    f.target.framebufferSize = Size();
+    f.target.uiSize = glm::vec2(Size());
+    f.camera = MakeLookAtCamera({0, 5, 0.01f}, {0, 0, 0}, 60.0f, glm::vec2(Size()));
+    f.light.shadows = false;
+    f.meshes.push_back({"Plane", glm::scale(glm::mat4(1.0f), glm::vec3(40, 1, 40)), "Paint", glm::vec4(1.0f), false});
+    Material paint;
+    paint.name = "Paint";
+    paint.colour = glm::vec4(0.8f, 0.1f, 0.1f, 1.0f);
+    paint.specular = 0.0f;
+    renderer_->RegisterMaterial(paint);
+    const glm::vec2 centre = glm::vec2(Size()) * 0.5f;
+    const glm::vec3 red = Patch(Draw(f), centre);
+    paint.colour = glm::vec4(0.1f, 0.1f, 0.8f, 1.0f);
+    renderer_->RegisterMaterial(paint);
+    const glm::vec3 blue = Patch(Draw(f), centre);
+    EXPECT_GT(red.r, red.b + 0.3f);
+    EXPECT_GT(blue.b, blue.r + 0.3f);
+    EXPECT_EQ(renderer_->FindMaterial("Paint")->colour, paint.colour);
+    // Unknown material: plain, tinted by the draw's colour.
+    f.meshes[0].material = "NoSuchMaterial";
+    f.meshes[0].colour = glm::vec4(0.1f, 0.7f, 0.1f, 1.0f);
+    const glm::vec3 green = Patch(Draw(f), centre);
+    EXPECT_GT(green.g, green.r + 0.3f);
+    // A minimised window (no pixels) is not an error.
+    f.target.framebufferSize = glm::ivec2(0);
+    renderer_->Render(f);
+    EXPECT_EQ(renderer_->LastStats().drawCalls, 0);
+}
+
+TEST_F(LookTest, WindowReactsToF11AndPassesEventsOn) {
+    POLYX_LOOK_PREAMBLE();
+    EXPECT_EQ(window_->Size(), glm::ivec2(540, 960));
+    EXPECT_GE(window_->PixelScale(), 1.0f);
+    EXPECT_NE(window_->GlDescription().find("OpenGL ES 3"), std::string::npos) << window_->GlDescription();
+
+    SDL_Event ignored;
+    while (window_->PollEvent(ignored)) {}
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&f11);
+    const bool before = window_->IsFullscreen();
+    SDL_Event got{};
+    bool sawF11 = false;
+    while (window_->PollEvent(got)) sawF11 |= got.type == SDL_KEYDOWN && got.key.keysym.sym == SDLK_F11;
+    EXPECT_TRUE(sawF11) << "the event still reaches the app";
+    EXPECT_NE(window_->IsFullscreen(), before);
+    window_->ToggleFullscreen();
+    EXPECT_EQ(window_->IsFullscreen(), before);
+
+    window_->StartTextInput(glm::ivec4(10, 10, 200, 40));
+    EXPECT_TRUE(window_->TextInputActive());
+    window_->StopTextInput();
+    EXPECT_FALSE(window_->TextInputActive());
 }
 
 }  // namespace
