@@ -35,7 +35,7 @@ bool ParseUnsigned64(const std::string& s, uint64_t& out) {
 
 std::string Usage() {
   return "usage: polyx [--headless] [--scenario FILE|-] [--data-dir DIR] [--levels DIR] [--seed N]\n"
-         "             [--dt SECONDS] [--size WxH] [--pref KEY=VALUE]...\n";
+         "             [--dt SECONDS] [--size WxH] [--pref KEY=VALUE]... [--ads-offline] [--social-offline]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -52,6 +52,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     std::string v;
     if (a == "--headless") {
       out.app.headless = true;
+    } else if (a == "--ads-offline") {
+      out.app.adsOffline = true;
+    } else if (a == "--social-offline") {
+      out.app.socialOffline = true;
     } else if (a == "--help" || a == "-h") {
       out.help = true;
     } else if (a == "--scenario") {

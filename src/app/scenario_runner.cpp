@@ -3,6 +3,7 @@
 #include "platform/app/app.h"
 #include "platform/scene/audio_source.h"
 #include "platform/scene/render_components.h"
+#include "platform/services/services.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/widgets.h"
 
@@ -244,6 +245,9 @@ json ScenarioRunner::Dump() {
   json prefs = json::object();
   for (const auto& [k, v] : app_.prefs().values()) prefs[k] = v;
   d["prefs"] = prefs;
+  const ServicesState ss = app_.services().state();
+  d["ads"] = {{"bannerVisible", ss.bannerVisible}, {"videoLoaded", ss.videoLoaded}, {"videoShowing", ss.videoShowing}};
+  d["dialog"] = SocialDialogName(ss.dialog);
   for (auto& fn : dumpSections_) fn(d);
   return d;
 }

@@ -6,6 +6,7 @@
 #include "platform/audio/sdl_mixer_backend.h"
 #include "platform/audio/synth.h"
 #include "platform/scene/audio_source.h"
+#include "platform/services/services.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/resources.h"
 #include "platform/ui/widgets.h"
@@ -42,6 +43,7 @@ App::App() = default;
 
 App::~App() {
   world_.reset();  // behaviours first: they may still use the services
+  services_.reset();
   presentation_.reset();
 }
 
@@ -101,6 +103,11 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   audio_ = std::make_unique<AudioSystem>(std::move(backend));
   w.SetAudio(audio_.get());
   LoadSounds();
+
+  services_ = Services::CreateLocal(w, assets);
+  if (config.adsOffline) services_->SetAdsReachable(false);
+  if (config.socialOffline) services_->SetSocialReachable(false);
+  w.SetServices(services_.get());
 
   RegisterPlatformComponents(registry_);
   if (registerGame) registerGame(registry_);
@@ -171,6 +178,7 @@ void App::Frame() {
   }
   lastTicks_ = now;
   w.Frame(dt, real);
+  services_->Tick(real);
   audio_->Advance(dt);
   if (w.quitRequested()) Quit();
   if (presentation_ && !quitting_) presentation_->Draw(w);

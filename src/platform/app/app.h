@@ -19,6 +19,7 @@ class Prefs;
 class Resources;
 class AudioSystem;
 class PresentationHost;
+class Services;
 
 struct AppConfig {
   bool headless = false;
@@ -30,6 +31,8 @@ struct AppConfig {
   float dt = 1.f / 60.f;          ///< frame time of headless and scenario runs
   glm::ivec2 size{540, 960};      ///< screen size in pixels
   std::vector<std::pair<std::string, int>> prefs;  ///< stored before start-up
+  bool adsOffline = false;        ///< the ad network cannot be reached
+  bool socialOffline = false;     ///< the social network cannot be reached
 };
 
 class App {
@@ -62,6 +65,7 @@ class App {
   Prefs& prefs() { return *prefs_; }
   AudioSystem& audio() { return *audio_; }
   Resources& resources() { return *resources_; }
+  Services& services() { return *services_; }
   const SceneData& scene() const { return scene_; }
   const AppConfig& config() const { return config_; }
   std::string dataDir() const { return dataDir_; }
@@ -76,6 +80,7 @@ class App {
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<Services> services_;  ///< ad and social network clients; after the world in life
   std::unique_ptr<PresentationHost> presentation_;  ///< window, renderer, SDL input; null headless
   ComponentRegistry registry_;
   SceneData scene_;

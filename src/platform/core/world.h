@@ -22,6 +22,7 @@ class Resources;
 class AudioSystem;
 class UiSystem;
 class Camera;
+class Services;
 
 /// Platform components with per-frame engine work (animators, audio sources) join these phases.
 enum class TickPhase { Animate, Audio };
@@ -94,6 +95,9 @@ class World {
   void SetResources(Resources* r) { resources_ = r; }
   AudioSystem& audio() { return *audio_; }
   void SetAudio(AudioSystem* a) { audio_ = a; }
+  /// The advertising and social network clients (null until the app sets them).
+  Services* services() { return services_; }
+  void SetServices(Services* s) { services_ = s; }
   /// The enabled camera tagged "MainCamera" (or the first enabled camera); null when none.
   Camera* mainCamera() const;
 
@@ -170,6 +174,7 @@ class World {
   Prefs* prefs_ = nullptr;
   Resources* resources_ = nullptr;
   AudioSystem* audio_ = nullptr;
+  Services* services_ = nullptr;
 };
 
 }  // namespace polyx
