@@ -72,6 +72,7 @@ void Animator::OnActivated() {
 }
 
 void Animator::Enter(const std::string& state) {
+  ++entries_;
   state_ = state;
   time_ = 0.f;
   fresh_ = true;
@@ -102,7 +103,7 @@ void Animator::Apply(const AnimClip& clip, float t) {
       case AnimTrack::Property::Position: o->SetLocalPosition(restPosition_ + glm::vec3(v)); break;
       case AnimTrack::Property::Scale: o->SetLocalScale(restScale_ * glm::vec3(v)); break;
       case AnimTrack::Property::Rotation: {
-        const glm::quat q = glm::quat(glm::radians(glm::vec3(v)));
+        const glm::quat q = EulerDegrees(glm::vec3(v));
         o->SetLocalRotation(restRotation_ * q);
         break;
       }
@@ -118,11 +119,15 @@ void Animator::Apply(const AnimClip& clip, float t) {
   }
 }
 
-void Animator::FireEvents(const AnimClip& clip, float from, float to) {
+bool Animator::FireEvents(const AnimClip& clip, float from, float to) {
+  const unsigned entry = entries_;
   for (const AnimEvent& e : clip.events) {
     const bool due = fresh_ ? (e.time >= from && e.time <= to) : (e.time > from && e.time <= to);
-    if (due) gameObject()->SendMessage(e.method, e.arg);
+    if (!due) continue;
+    gameObject()->SendMessage(e.method, e.arg);
+    if (entries_ != entry) return false;
   }
+  return true;
 }
 
 void Animator::Tick(TickPhase, const Time& time) {
@@ -130,28 +135,28 @@ void Animator::Tick(TickPhase, const Time& time) {
   const AnimClip* clip = Clip();
   if (!clip) return;
   const float dt = (unscaledTime ? time.unscaledDeltaTime : time.deltaTime) * speed;
-  const std::string state = state_;
   const float from = time_;
   float to = time_ + dt;
+  // An event may switch or restart this animator (a handler calling Play or SetTrigger): the
+  // new state then starts whole, and nothing of this tick is written over it.
   if (clip->loop) {
     const float len = std::max(clip->length, 1e-4f);
     Apply(*clip, std::fmod(to, len));
     // Events up to the end of the clip, then from its start after a wrap.
-    FireEvents(*clip, from, std::min(to, len));
+    if (!FireEvents(*clip, from, std::min(to, len))) return;
     fresh_ = false;
-    while (to >= len && state_ == state) {
+    while (to >= len) {
       to -= len;
       fresh_ = true;
-      FireEvents(*clip, 0.f, std::min(to, len));
+      if (!FireEvents(*clip, 0.f, std::min(to, len))) return;
       fresh_ = false;
     }
-    if (state_ == state) time_ = to;
+    time_ = to;
     return;
   }
   const float end = std::min(to, clip->length);
   Apply(*clip, end);
-  FireEvents(*clip, from, end);
-  if (state_ != state || !isActiveAndEnabled()) return;  // an event switched state or hid the object
+  if (!FireEvents(*clip, from, end) || !isActiveAndEnabled()) return;  // switched, or the object was hidden
   fresh_ = false;
   time_ = end;
   if (to >= clip->length) {

@@ -87,13 +87,16 @@ class Animator : public Component, public Tickable {
   const AnimClip* Clip() const;
   const AnimController* Controller() const;
   void Apply(const AnimClip& clip, float t);
-  void FireEvents(const AnimClip& clip, float from, float to);
+  /// Calls the events in (from, to] ([from, to] when fresh). Returns false when one of them
+  /// switched or restarted this animator; the rest are then not called.
+  bool FireEvents(const AnimClip& clip, float from, float to);
   void Enter(const std::string& state);
 
   std::shared_ptr<const AnimationLibrary> library_;
   std::string state_;         ///< current state name
   float time_ = 0.f;          ///< seconds into the current clip
   bool fresh_ = true;         ///< no tick yet in this state: events at time 0 are still due
+  unsigned entries_ = 0;      ///< counts Enter calls, so a tick sees an event restart its state
   bool finished_ = false;
   bool registered_ = false;
   bool restCaptured_ = false;

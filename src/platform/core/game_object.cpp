@@ -80,12 +80,16 @@ void GameObject::SetRotation(const glm::quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
-void GameObject::Rotate(const glm::vec3& e) {
-  // Euler order z, x, y about the object's own axes.
+glm::quat EulerDegrees(const glm::vec3& e) {
   const glm::quat qz = glm::angleAxis(glm::radians(e.z), glm::vec3(0, 0, 1));
   const glm::quat qx = glm::angleAxis(glm::radians(e.x), glm::vec3(1, 0, 0));
   const glm::quat qy = glm::angleAxis(glm::radians(e.y), glm::vec3(0, 1, 0));
-  SetLocalRotation(localRotation_ * (qy * qx * qz));
+  return qy * qx * qz;
+}
+
+void GameObject::Rotate(const glm::vec3& e) {
+  // About the object's own axes.
+  SetLocalRotation(localRotation_ * EulerDegrees(e));
 }
 
 glm::mat4 GameObject::localToWorld() const {

@@ -16,6 +16,10 @@ namespace polyx {
 
 class World;
 
+/// The turn given by Euler angles in degrees: about z, then x, then y. Scene data, animation
+/// keys and GameObject::Rotate all mean this.
+glm::quat EulerDegrees(const glm::vec3& degrees);
+
 class GameObject {
  public:
   GameObject(World& world, std::string name);

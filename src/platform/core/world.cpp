@@ -87,18 +87,19 @@ GameObject* World::Instantiate(const std::string& templateName, const glm::vec3&
 }
 
 void World::BeginSubtree(GameObject* root) {
-  // Objects in creation order within the subtree: depth first matches how they were made.
-  std::vector<GameObject*> order;
+  // Depth first, each object's children taken after its own Awake: that is the order they were
+  // made in, and children an Awake adds are included. One object at a time: one that an earlier
+  // Awake shows or hides is not yet in the scene, so it gets its hooks once, when its turn comes.
   std::vector<GameObject*> stack{root};
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();
-    order.push_back(g);
+    if (!g->inScene_) {
+      g->inScene_ = true;
+      if (g->activeInHierarchy_ && !g->destroyed_) OnObjectActivated(g);
+    }
     for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
   }
-  for (GameObject* g : order) g->inScene_ = true;
-  for (GameObject* g : order)
-    if (g->activeInHierarchy_ && !g->destroyed_) OnObjectActivated(g);
 }
 
 // --- lifecycle --------------------------------------------------------------------
@@ -106,10 +107,15 @@ void World::BeginSubtree(GameObject* root) {
 void World::Begin() {
   if (begun_) return;
   begun_ = true;
-  const std::vector<GameObject*> all = objectList_;
-  for (GameObject* o : all) o->inScene_ = true;
-  for (GameObject* o : all)
+  // One at a time, as in BeginSubtree: an Awake that shows a later object must not activate it
+  // twice (its sounds would play twice). By index: objects an Awake makes are appended, and those
+  // not yet in the scene (made under a later object) get their turn too.
+  for (size_t i = 0; i < objectList_.size(); ++i) {
+    GameObject* o = objectList_[i];
+    if (o->inScene_) continue;
+    o->inScene_ = true;
     if (o->activeInHierarchy_ && !o->destroyed_) OnObjectActivated(o);
+  }
 }
 
 void World::OnObjectActivated(GameObject* o) {
@@ -283,6 +289,7 @@ void World::DestroyNow(GameObject* o) {
     std::replace(componentOrder_.begin(), componentOrder_.end(), c.get(), static_cast<Component*>(nullptr));
     componentsDirty_ = true;
   }
+  physics_->OnObjectDestroyed(o);  // before the object is freed: physics keeps pointers to it
   o->DetachFromParent();
   objectList_.erase(std::remove(objectList_.begin(), objectList_.end(), o), objectList_.end());
   auto it = std::find_if(owned_.begin(), owned_.end(), [o](auto& p) { return p.get() == o; });

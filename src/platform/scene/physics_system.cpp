@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 
 namespace polyx {
 
@@ -63,6 +65,13 @@ void CollectColliders(GameObject* o, GameObject* owner, std::vector<Collider*>& 
   for (GameObject* ch : o->children()) CollectColliders(ch, owner, out);
 }
 
+// Sum of the scales of the owner and of its colliders' objects: it changes when any of them grows.
+glm::vec3 ScaleSignature(const GameObject* owner, const std::vector<Collider*>& cols) {
+  glm::vec3 s = LossyScale(owner);
+  for (const Collider* c : cols) s += LossyScale(c->gameObject());
+  return s;
+}
+
 }  // namespace
 
 bool PhysicsSystem::ById::operator()(const GameObject* a, const GameObject* b) const { return a->id() < b->id(); }
@@ -108,6 +117,7 @@ void PhysicsSystem::Rebuild(GameObject* owner) {
     keepAng = physics_->AngularVelocity(it->second.id);
   }
   RemoveBody(owner);
+  refused_.erase(owner);
   if (owner->destroyed() || !owner->activeInHierarchy()) return;
 
   Rigidbody* rb = owner->GetComponent<Rigidbody>();
@@ -129,8 +139,24 @@ void PhysicsSystem::Rebuild(GameObject* owner) {
   std::vector<ColliderDesc> descs;
   for (Collider* c : cols) descs.push_back(DescribeCollider(*c, owner));
 
+  // A shape shrunk to nothing (growing in as it appears) has no body until it has a size.
+  const bool shrunk = std::any_of(cols.begin(), cols.end(), [](const Collider* c) {
+    const glm::vec3 s = LossyScale(c->gameObject());
+    return std::min({s.x, s.y, s.z}) < 1e-6f;
+  });
+  if (shrunk) {
+    refused_[owner] = ScaleSignature(owner, cols);
+    return;
+  }
   Body b;
-  b.id = physics_->CreateBody(bd, descs);
+  try {
+    b.id = physics_->CreateBody(bd, descs);
+  } catch (const std::exception& e) {
+    // Bad numbers in the data (a pose or size that is no number): the object stays without a body.
+    world_.log().Error("object '" + owner->name() + "' gets no physics body: " + e.what());
+    refused_[owner] = ScaleSignature(owner, cols);
+    return;
+  }
   b.owner = owner;
   b.rigidbody = rb;
   b.colliders = cols;
@@ -156,6 +182,15 @@ void PhysicsSystem::FlushDirty() {
 
 void PhysicsSystem::Sync() {
   FlushDirty();
+  if (!refused_.empty()) {
+    std::vector<GameObject*> retry;
+    for (auto& [owner, signature] : refused_) {
+      std::vector<Collider*> cols;
+      CollectColliders(owner, owner, cols);
+      if (!Near(ScaleSignature(owner, cols), signature, 1e-6f)) retry.push_back(owner);
+    }
+    for (GameObject* o : retry) Rebuild(o);
+  }
   std::vector<GameObject*> rescaled;
   for (auto& [owner, b] : bodies_) {
     const glm::vec3 p = owner->position();
@@ -168,6 +203,24 @@ void PhysicsSystem::Sync() {
     if (!Near(LossyScale(owner), b.lastScale, 1e-4f)) rescaled.push_back(owner);
   }
   for (GameObject* o : rescaled) Rebuild(o);
+}
+
+void PhysicsSystem::OnObjectDestroyed(GameObject* o) {
+  dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), o), dirty_.end());
+  refused_.erase(o);
+  // Rebuilt now, while every collider they hold is still alive; `o` is marked destroyed, so its
+  // colliders are left out.
+  std::vector<GameObject*> holders;
+  for (auto& [owner, b] : bodies_) {
+    if (owner == o) continue;
+    for (Collider* c : b.colliders)
+      if (c->gameObject() == o) {
+        holders.push_back(owner);
+        break;
+      }
+  }
+  RemoveBody(o);
+  for (GameObject* h : holders) Rebuild(h);
 }
 
 void PhysicsSystem::Step(float dt) {

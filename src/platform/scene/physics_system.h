@@ -53,6 +53,9 @@ class PhysicsSystem {
 
   /// Brings the bodies up to date with the objects (done before every step and ray cast).
   void Sync();
+  /// Called by the world just before it frees a destroyed object: forgets the object's body and
+  /// rebuilds, without the object's colliders, any body of an ancestor that held them.
+  void OnObjectDestroyed(GameObject* o);
 
  private:
   struct Body {
@@ -78,6 +81,9 @@ class PhysicsSystem {
   std::map<GameObject*, Body, ById> bodies_;  ///< by owner object, in creation order (deterministic)
   std::vector<GameObject*> dirty_;               ///< owners whose body must be rebuilt
   std::unordered_map<uint64_t, GameObject*> byId_;  ///< object id -> object, for contacts and hits
+  /// Owners left without a body (shrunk to nothing, or refused by physics) -> the sum of their
+  /// colliders' scales then; tried again once that changes.
+  std::map<GameObject*, glm::vec3, ById> refused_;
 };
 
 }  // namespace polyx

@@ -105,7 +105,8 @@ class ValueSetter : public FieldVisitor {
   /// Keys of the spec that no field took.
   void ReportUnused() {
     for (auto it = spec_.begin(); it != spec_.end(); ++it)
-      if (it.key() != "type" && !used_.count(it.key())) errors_.push_back(where_ + ": unknown field '" + it.key() + "'");
+      if (it.key() != "type" && it.key() != "enabled" && !used_.count(it.key()))
+        errors_.push_back(where_ + ": unknown field '" + it.key() + "'");
   }
 
  protected:
@@ -136,7 +137,8 @@ class ValueSetter : public FieldVisitor {
 // Binds references: by the name given in the data, else by the naming rule.
 class RefBinder : public FieldVisitor {
  public:
-  RefBinder(World& w, const json& spec, GameObject* scope) : world_(w), spec_(spec), scope_(scope) {}
+  RefBinder(World& w, const json& spec, GameObject* scope, std::string where, std::vector<std::string>& errors)
+      : world_(w), spec_(spec), scope_(scope), where_(std::move(where)), errors_(errors) {}
 
   void Field(const char*, bool&) override {}
   void Field(const char*, int&) override {}
@@ -164,16 +166,31 @@ class RefBinder : public FieldVisitor {
     }
     return world_.FindAny(name);
   }
-  GameObject* Resolve(const char* n) const {
+  // A name given in the data must name an object; null means "none".
+  GameObject* Given(const char* field, const json& j) {
+    if (j.is_null()) return nullptr;
+    if (!j.is_string()) {
+      errors_.push_back(where_ + ": field '" + field + "' must be an object name");
+      return nullptr;
+    }
+    GameObject* o = Named(j.get<std::string>());
+    if (!o) errors_.push_back(where_ + ": field '" + field + "': no object named '" + j.get<std::string>() + "'");
+    return o;
+  }
+  GameObject* Resolve(const char* n) {
     auto it = spec_.find(n);
-    if (it != spec_.end()) return it->is_string() ? Named(it->get<std::string>()) : nullptr;
+    if (it != spec_.end()) return Given(n, *it);
     return Named(n);
   }
-  std::vector<GameObject*> ResolveArray(const char* n) const {
+  std::vector<GameObject*> ResolveArray(const char* n) {
     std::vector<GameObject*> out;
     auto it = spec_.find(n);
-    if (it != spec_.end() && it->is_array()) {
-      for (auto& e : *it) out.push_back(e.is_string() ? Named(e.get<std::string>()) : nullptr);
+    if (it != spec_.end()) {
+      if (!it->is_array()) {
+        errors_.push_back(where_ + ": field '" + n + "' must be a list of object names");
+        return out;
+      }
+      for (auto& e : *it) out.push_back(Given(n, e));
       return out;
     }
     for (int i = 0; i < 10000; ++i) {
@@ -186,12 +203,15 @@ class RefBinder : public FieldVisitor {
 
   World& world_;
   const json& spec_;
-  GameObject* scope_;
+  GameObject* scope_;  ///< names inside it win (a template's instance); null: the whole world
+  std::string where_;
+  std::vector<std::string>& errors_;
 };
 
 struct PendingBind {
   Component* component;
   const json* spec;
+  std::string where;  ///< names the object and component type in errors
 };
 
 class Builder {
@@ -228,7 +248,7 @@ class Builder {
       if (ReadFloats(*p, v, 3)) o->SetLocalPosition({v[0], v[1], v[2]}); else errors_.push_back(where + ": position must be 3 numbers");
     }
     if (auto p = spec.find("rotation"); p != spec.end()) {
-      if (ReadFloats(*p, v, 3)) o->SetLocalRotation(glm::quat(glm::radians(glm::vec3(v[0], v[1], v[2]))));
+      if (ReadFloats(*p, v, 3)) o->SetLocalRotation(EulerDegrees({v[0], v[1], v[2]}));
       else errors_.push_back(where + ": rotation must be 3 angles in degrees");
     }
     if (auto p = spec.find("scale"); p != spec.end()) {
@@ -255,7 +275,7 @@ class Builder {
 
   void Bind(GameObject* scope) {
     for (const PendingBind& p : pending_) {
-      RefBinder b(world_, *p.spec, scope);
+      RefBinder b(world_, *p.spec, scope, p.where, errors_);
       p.component->Reflect(b);
       if (auto* a = dynamic_cast<Animator*>(p.component)) a->SetLibrary(data_.animations);
     }
@@ -275,8 +295,11 @@ class Builder {
     comp->Reflect(setter);
     setter.ReportUnused();
     Component* raw = o->Attach(std::move(comp));
-    if (auto e = c.find("enabled"); e != c.end() && e->is_boolean()) raw->SetEnabled(e->get<bool>());
-    pending_.push_back({raw, &c});
+    if (auto e = c.find("enabled"); e != c.end()) {
+      if (e->is_boolean()) raw->SetEnabled(e->get<bool>());
+      else errors_.push_back(where + " " + type + ": field 'enabled' must be true or false");
+    }
+    pending_.push_back({raw, &c, where + " " + type});
   }
 
   World& world_;

@@ -61,6 +61,10 @@ bool Prefs::Load() {
   if (path_.empty()) return true;
   struct stat st{};
   if (::stat(path_.c_str(), &st) != 0) return true;  // no file yet: defaults
+  if (!S_ISREG(st.st_mode)) {
+    if (log_) log_->Error("preferences file " + path_ + " is not a file; using defaults");
+    return false;
+  }
   if (st.st_size > (1 << 20)) {
     if (log_) log_->Error("preferences file " + path_ + " is too large; using defaults");
     return false;
@@ -88,6 +92,12 @@ int Prefs::GetInt(const std::string& key, int defaultValue) const {
 }
 
 void Prefs::SetInt(const std::string& key, int value) {
+  // A key that Load would not read back (a '=', a line break, a space) could come back as some
+  // other key: refuse it here.
+  if (!ValidKey(key)) {
+    if (log_) log_->Error("preference key '" + key + "' is not a plain name; not stored");
+    return;
+  }
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;
   values_[key] = value;

@@ -17,6 +17,7 @@ class Prefs {
   /// error naming the line. Returns false when the file exists but cannot be read.
   bool Load();
   int GetInt(const std::string& key, int defaultValue = 0) const;
+  /// Stores the value under `key`; a key that is not ValidKey is refused (logged, nothing stored).
   void SetInt(const std::string& key, int value);
   bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
   void DeleteKey(const std::string& key);

@@ -26,6 +26,9 @@ std::optional<std::string> Resources::LoadText(const std::string& name) const {
   if (name.empty() || name.size() > 64 || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
       name.find("..") != std::string::npos)
     return std::nullopt;
+  // Control characters too: a NUL would cut the path short and name another file.
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
   const bool level = name.rfind("level", 0) == 0 && name.size() > 5 &&
                      name.find_first_not_of("0123456789", 5) == std::string::npos;
   const std::string path = level ? levelsDir_ + "/" + name + ".txt" : assetsDir_ + "/text/" + name + ".txt";

@@ -12,7 +12,7 @@ class Resources {
 
   /// The text of resource `name`, or nothing when it does not exist or cannot be read. Level
   /// resources ("level" + digits) come from the levels folder. Names are plain words: anything
-  /// with a path separator or "..", or longer than 64 characters, is refused.
+  /// with a path separator, "..", a control character, or longer than 64 characters, is refused.
   std::optional<std::string> LoadText(const std::string& name) const;
   const std::string& assetsDir() const { return assetsDir_; }
   const std::string& levelsDir() const { return levelsDir_; }
