@@ -180,6 +180,7 @@ class GameManager : public Behaviour {
   Routine WinPanelAfter(float delay);
   Routine GameOverCo(float delay);
   Routine TemporaryStartRoutine(int level);
+  void TemporaryBuildLevel(int level);
   void WriteCounters(const std::vector<Text*>& row);
 };
 

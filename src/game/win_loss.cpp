@@ -4,6 +4,7 @@
 
 #include "audio/sound_manager.h"
 #include "effects/disable_on_anim3d_text.h"
+#include "game/level_heading.h"
 #include "levels/level_manager.h"
 #include "platform/core/world.h"
 #include "platform/scene/audio_source.h"
@@ -101,8 +102,7 @@ Routine GameManager::WinPanelAfter(float delay) {
   SetText(winPanelScoreText, "");
   WriteCounters(GemCntWinPanel);
   Show(winPanel, true);
-  SetText(levelText, "LEVEL " + N(levelManager->currentLevel) + "\nHISCORE: " + N(scoreManager->GetHiScore()) +
-                         "\nGAME SCORE: " + N(gameScore));
+  SetText(levelText, LevelHeading(levelManager->currentLevel, scoreManager->GetHiScore(), gameScore));
 }
 
 void GameManager::WinTallyStep() {
