@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,43 @@ TEST_F(Gameplay, BoardTurnsBySignRuleAndSwingsBackBeforeTheLevelIsBuilt) {
       EXPECT_NEAR(s["pos"][0].get<double>(), 0.0, 0.05) << s["name"];
     }
     EXPECT_EQ(placed, 2u);
+  }
+}
+
+}  // namespace
+}  // namespace polyx::test
+
+namespace polyx::test {
+namespace {
+
+// Full-force shots of every kind (the seed picks the kind) in several directions: the shape
+// stays inside the frame and on the board, and the board settles well within 5 s.
+TEST_F(Gameplay, FullForceShotsStayInsideTheFrameAndSettle) {
+  const char* const dirs[] = {"1 0", "0 1", "1 1", "0 -1", "-1 -0.3"};
+  for (unsigned seed : {1u, 3u, 4u, 5u}) {
+    const std::vector<std::string> names = ShapeNames(11, seed);
+    ASSERT_EQ(names.size(), 2u);
+    for (const char* dir : dirs) {
+      std::string script = "start 11\nseconds 1\nlaunch " + names[0] + " dir " + dir + " 30\n";
+      for (int i = 0; i < 50; ++i) script += "seconds 0.1\ndump\n";
+      const RunResult r = Run(script, seed);
+      ASSERT_EQ(r.code, 0) << r.err;
+      double settledAt = -1.0;
+      const std::vector<json> d = r.dumps();
+      for (size_t i = 0; i < d.size(); ++i) {
+        for (const json& s : d[i]["shapes"]) {
+          if (s["name"] != names[0]) continue;
+          EXPECT_LT(std::abs(s["pos"][0].get<double>()), 5.0) << names[0] << " dir " << dir;
+          EXPECT_LT(std::abs(s["pos"][2].get<double>()), 7.0) << names[0] << " dir " << dir;
+          EXPECT_GT(s["pos"][1].get<double>(), 0.0) << names[0] << " dir " << dir;
+        }
+        bool still = true;
+        for (const json& s : d[i]["shapes"]) still = still && s["speed"].get<double>() <= 0.8;
+        if (still && settledAt < 0) settledAt = 0.1 * static_cast<double>(i + 1);
+      }
+      EXPECT_GT(settledAt, 0.0) << names[0] << " dir " << dir << " never settles within 5 s";
+      EXPECT_EQ(d.back()["gameState"], "running") << names[0] << " dir " << dir;
+    }
   }
 }
 
