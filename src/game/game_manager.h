@@ -64,7 +64,7 @@ class GameManager : public Behaviour {
 
   // --- touch routing and board rotation ----------------------------------------------------
   glm::quat originalRotation{1.f, 0.f, 0.f, 0.f};  ///< rest orientation of `game`
-  bool canRotate = true;          ///< the rotation switch
+  bool canRotate = false;         ///< the rotation switch; the stored "rotateON" sets it
   Ray ray;                        ///< the last ray cast from a new touch
   std::optional<RaycastHit> hit;  ///< what it hit
   bool _isRotating = false;       ///< a board turn is in progress

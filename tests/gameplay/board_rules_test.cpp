@@ -70,6 +70,15 @@ class BoardRules : public ::testing::Test {
   GameManager* gm_ = nullptr;
 };
 
+TEST_F(BoardRules, ASecondControllerRemovesItself) {
+  GameObject* second = app_->world().CreateObject("GameManager2");
+  second->AddComponent<GameManager>();
+  Frames(1);
+  EXPECT_EQ(GameManager::instance, gm_);
+  EXPECT_EQ(app_->world().FindAny("GameManager2"), nullptr);
+  EXPECT_NE(app_->world().FindAny("GameManager"), nullptr);
+}
+
 TEST_F(BoardRules, SolvableJudgesTheKindCountsAndShowsTheHint) {
   struct Case {
     std::vector<int> counts;

@@ -39,6 +39,9 @@ TEST_F(Gameplay, LaunchIntoAnotherKindClearsBothAndBanksTenWhenTheTextLands) {
   for (const json& c : won["score"]["collected"]) collected += c.get<int>();
   EXPECT_EQ(collected, 2);
   for (const json& s : won["shapes"]) EXPECT_FALSE(s["active"].get<bool>());
+  // Each cleared shape leaves a removal effect where it was, which removes itself after 3 s.
+  EXPECT_EQ(std::count(won["active"].begin(), won["active"].end(), "DestroyEffect"), 2);
+  EXPECT_EQ(std::count(d.back()["active"].begin(), d.back()["active"].end(), "DestroyEffect"), 0);
 
   // The text lands: +10 banked with the cash sound, the display follows one step a frame.
   size_t landed = 0;
