@@ -192,5 +192,52 @@ TEST_F(BoardRules, BreedingAtTheLimitOverpopulatesTheBoard) {
   for (GameObject* s : pair) EXPECT_GT(s->GetComponent<Player>()->canMakeChildren, 1.5f) << "both parents cool down";
 }
 
+// Level 12 (3 moves, 20 s) won with 14.5 s and 1 move left and 250 points banked: T = 7, so the
+// tally ends on 250, 5 X 7 = 35, 10 X 8 = 80, total 365, a new best; each stage with a coin.
+TEST_F(BoardRules, WinTallyOfLevelTwelveLineByLine) {
+  StartLevel(12);
+  lm().timer = 14.5f;
+  lm().moves = 1;
+  gm_->scoreManager->levelScore = 250;
+  gm_->_levelScore = 250;
+  gm_->gameState = GameState::winning;
+  gm_->GameWin();
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 300; ++i) {
+    app_->Frame();
+    const std::string& n = gm_->winPanelScoreNumbers->text;
+    if (!n.empty() && (numbers.empty() || numbers.back() != n)) numbers.push_back(n);
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{
+                         "250",
+                         "250\n5 X 7 = 35",
+                         "250\n5 X 7 = 35\n10 X 8 = 80",
+                         "250\n5 X 7 = 35\n10 X 8 = 80\n\n365",
+                         "250\n5 X 7 = 35\n10 X 8 = 80\n\n365\n\n365",
+                         "250\n5 X 7 = 35\n10 X 8 = 80\n\n365\n\n365\n365",
+                     }));
+  EXPECT_TRUE(gm_->hiScoreBool);
+  EXPECT_TRUE(gm_->newHiScoreGO->activeSelf());
+  EXPECT_TRUE(GameManager::data_save_dirty);
+  EXPECT_TRUE(gm_->FBWinButtonGO->activeSelf()) << "a new best from level 5 on can be shared";
+  EXPECT_EQ(gm_->levelText->text, "LEVEL 12\nHISCORE: 365\nGAME SCORE: 365");
+  EXPECT_EQ(gm_->scoreManager->lastClearedLevel, 1) << "level 12 is above the highest selectable level";
+
+  // The same total again is no new best: no badge, no share button, nothing to save.
+  GameManager::data_save_dirty = false;
+  StartLevel(12);
+  lm().timer = 14.5f;
+  lm().moves = 1;
+  gm_->scoreManager->levelScore = 250;
+  gm_->gameState = GameState::winning;
+  gm_->GameWin();
+  for (int i = 0; i < 300; ++i) app_->Frame();
+  EXPECT_FALSE(gm_->hiScoreBool);
+  EXPECT_FALSE(gm_->newHiScoreGO->activeSelf());
+  EXPECT_FALSE(gm_->FBWinButtonGO->activeSelf());
+  EXPECT_FALSE(GameManager::data_save_dirty);
+  EXPECT_EQ(gm_->gameScore, 365);
+}
+
 }  // namespace
 }  // namespace polyx::test
