@@ -141,8 +141,8 @@ void InstallGameCommands(ScenarioRunner& runner) {
     GameManager* gm = GameManager::instance;
     if (!gm) { e = "no GameManager in the scene"; return false; }
     if (!runner.FramesUntil([gm, want] { return gm->gameState == want; }, maxS)) {
-      e = std::string("state is ") + GameStateName(gm->gameState) + ", not " + a[0] + ", after " + a[a.size() - 1] + " s";
-      if (a.size() == 1) e = std::string("state is ") + GameStateName(gm->gameState) + ", not " + a[0] + ", after 30 s";
+      e = std::string("state is ") + GameStateName(gm->gameState) + ", not " + a[0] + ", after " +
+          (a.size() == 2 ? a[1] : std::string("30")) + " s";
       return false;
     }
     return true;
@@ -225,10 +225,12 @@ void InstallGameCommands(ScenarioRunner& runner) {
     for (DisableOnAnim3DText* t : {gm->score3Dtext1, gm->score3Dtext2, gm->score3Dtext3, gm->score3Dtext4})
       if (t) floating.push_back({{"score", t->score}, {"radimoLi", t->radimoLi}, {"active", t->gameObject()->activeInHierarchy()}});
     d["floating"] = floating;
-    nlohmann::json errors = nlohmann::json::array();
-    for (const auto& en : w.log().entries())
-      if (en.level == Log::Level::Error) errors.push_back(en.message);
-    d["errors"] = errors;
+    // The last logged errors, oldest first (bad level lines, refused board clearing, …).
+    std::vector<std::string> recent;
+    const auto& entries = w.log().entries();
+    for (auto it = entries.rbegin(); it != entries.rend() && recent.size() < 100; ++it)
+      if (it->level == Log::Level::Error) recent.push_back(it->message);
+    d["errors"] = nlohmann::json(std::vector<std::string>(recent.rbegin(), recent.rend()));
   });
 }
 
