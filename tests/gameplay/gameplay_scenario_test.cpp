@@ -254,6 +254,30 @@ TEST_F(Gameplay, TwoFingersAimAndLaunchTwoShapes) {
   EXPECT_FALSE(active(d[2], "cancelButton"));
 }
 
+// The cancel button releases a held shape at its finger's next touch: the button hides, and
+// lifting the finger afterwards launches nothing.
+TEST_F(Gameplay, CancelButtonReleasesTheHeldShapeWithoutALaunch) {
+  const RunResult names = Run("start 10\nframes 50\ndump\n");
+  ASSERT_EQ(names.code, 0) << names.err;
+  const json s = names.dumps().at(0)["shapes"];
+  const std::string x = std::to_string(static_cast<int>(s[0]["screen"][0].get<double>()));
+  const int y = static_cast<int>(s[0]["screen"][1].get<double>());
+  const std::string down = x + " " + std::to_string(y), pulled = x + " " + std::to_string(y + 60);
+  const RunResult r = Run("start 10\nframes 50\ntouch down 1 " + down + "\nframes 1\ntouch move 1 " + pulled +
+                          "\nframes 1\ndump\npress DoCancelAllMoves\ntouch stay 1 " + pulled +
+                          "\nframes 1\ndump\ntouch up 1 " + pulled + "\nframes 1\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.dumps();
+  auto active = [](const json& j, const char* name) {
+    return std::find(j["active"].begin(), j["active"].end(), name) != j["active"].end();
+  };
+  EXPECT_TRUE(active(d[0], "cancelButton"));
+  EXPECT_FALSE(active(d[1], "cancelButton"));
+  EXPECT_EQ(d[2]["level"]["moves"], 3);
+  EXPECT_LT(d[2]["shapes"][0]["speed"].get<double>(), 0.8);
+  EXPECT_TRUE(std::find(d[2]["sounds"].begin(), d[2]["sounds"].end(), "shoot") == d[2]["sounds"].end());
+}
+
 // A finger on the board turns the play field by the sign rule; a level start swings it back to
 // rest before the level is built, so the shapes stand where the file puts them.
 TEST_F(Gameplay, BoardTurnsBySignRuleAndSwingsBackBeforeTheLevelIsBuilt) {
