@@ -56,17 +56,21 @@ struct Game {
     std::string error;
     if (!app->Init(config, RegisterGame, error)) std::fprintf(stderr, "bench: %s\n", error.c_str());
     gm = GameManager::instance;
-    gm->temporaryAutoStartLevel = 0;
-    app->Frame();
+    for (int i = 0; i < 5; ++i) app->Frame();  // start-up, and any level the scene starts by itself
   }
   ~Game() {
     app.reset();
     GameManager::instance = nullptr;
     fs::remove_all(dir);
   }
+  // The level start's own steps, without the menus around it.
   void Start() {
-    gm->TemporaryStartLevel(1);
-    for (int i = 0; i < 600 && gm->gameState != GameState::running && !gm->temporaryStartFailed; ++i) app->Frame();
+    gm->gameState = GameState::menu;
+    gm->levelManager->ClearTheBoard();
+    gm->levelManager->currentLevel = 1;
+    if (!gm->levelManager->StartLevel(1)) std::fprintf(stderr, "bench: level 1 did not start\n");
+    gm->SetGameComponents();
+    gm->gameState = GameState::running;
   }
 };
 

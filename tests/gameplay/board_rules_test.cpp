@@ -40,8 +40,7 @@ class BoardRules : public ::testing::Test {
     ASSERT_TRUE(app_->Init(config, RegisterGame, error)) << error;
     gm_ = GameManager::instance;
     ASSERT_NE(gm_, nullptr);
-    gm_->temporaryAutoStartLevel = 0;
-    app_->Frame();
+    Frames(5);  // start-up has run, and with it any level the scene starts by itself
   }
   void TearDown() override {
     app_.reset();
@@ -52,10 +51,15 @@ class BoardRules : public ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) app_->Frame();
   }
+  // The level start's own steps, without the menus around it: leave the level (menu first, so
+  // that the board may be cleared), build the new one, show the game screen and run.
   void StartLevel(int level) {
-    gm_->TemporaryStartLevel(level);
-    for (int i = 0; i < 600 && gm_->gameState != GameState::running && !gm_->temporaryStartFailed; ++i) app_->Frame();
-    ASSERT_EQ(gm_->gameState, GameState::running) << "level " << level;
+    gm_->gameState = GameState::menu;
+    lm().ClearTheBoard();
+    lm().currentLevel = level;
+    ASSERT_TRUE(lm().StartLevel(level)) << "level " << level;
+    gm_->SetGameComponents();
+    gm_->gameState = GameState::running;
   }
   LevelManager& lm() { return *gm_->levelManager; }
   std::vector<GameObject*> ActiveShapes() {
