@@ -25,9 +25,9 @@ void Player::Reflect(FieldVisitor& v) {
   v.Field("magBase", magBase);
   v.Field("magMultiplier", magMultiplier);
   v.Field("dragPlaneNormal", dragPlaneNormal);
-  bool toward = snapDirection == SnapDir::toward;
-  v.Field("snapToward", toward);
-  snapDirection = toward ? SnapDir::toward : SnapDir::away;
+  int snap = static_cast<int>(snapDirection);  // toward 0, away 1
+  v.Field("snapDirection", snap);
+  snapDirection = snap == 0 ? SnapDir::toward : SnapDir::away;
   v.Field("overrideVelocity", overrideVelocity);
   v.Field("noForceColor", noForceColor);
   v.Field("maxForceColor", maxForceColor);
