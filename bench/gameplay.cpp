@@ -56,7 +56,7 @@ struct Game {
     std::string error;
     if (!app->Init(config, RegisterGame, error)) std::fprintf(stderr, "bench: %s\n", error.c_str());
     gm = GameManager::instance;
-    for (int i = 0; i < 5; ++i) app->Frame();  // start-up, and any level the scene starts by itself
+    for (int i = 0; i < 200; ++i) app->Frame();  // past the start-up and its first menu (2.5 s)
   }
   ~Game() {
     app.reset();

@@ -40,7 +40,9 @@ class BoardRules : public ::testing::Test {
     ASSERT_TRUE(app_->Init(config, RegisterGame, error)) << error;
     gm_ = GameManager::instance;
     ASSERT_NE(gm_, nullptr);
-    Frames(5);  // start-up has run, and with it any level the scene starts by itself
+    // Past the start-up, which opens the first menu 2.5 s after launch and would hide the play
+    // field of a level started before it.
+    Frames(200);
   }
   void TearDown() override {
     app_.reset();
