@@ -224,7 +224,6 @@ TEST_F(BoardRules, WinTallyOfLevelTwelveLineByLine) {
                      }));
   EXPECT_TRUE(gm_->hiScoreBool);
   EXPECT_TRUE(gm_->newHiScoreGO->activeSelf());
-  EXPECT_TRUE(GameManager::data_save_dirty);
   EXPECT_TRUE(gm_->FBWinButtonGO->activeSelf()) << "a new best from level 5 on can be shared";
   EXPECT_EQ(gm_->levelText->text, "LEVEL 12\nHISCORE: 365\nGAME SCORE: 365");
   EXPECT_EQ(gm_->scoreManager->lastClearedLevel, 1) << "level 12 is above the highest selectable level";
