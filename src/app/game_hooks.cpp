@@ -91,22 +91,28 @@ bool Launch(ScenarioRunner& runner, const std::string& shapeName, glm::vec3 dir,
 }  // namespace
 
 void InstallGameCommands(ScenarioRunner& runner) {
-  // Scenario runs start their levels themselves.
-  if (GameManager::instance) GameManager::instance->temporaryAutoStartLevel = 0;
-
   runner.SetShapePredicate([](const GameObject* o) { return o->GetComponent<Player>() != nullptr; });
 
   runner.AddCommand("start", [&runner](const std::vector<std::string>& a, std::string& e) {
     long n = 0;
     if (a.size() != 1 || !ScenarioRunner::ParseLong(a[0], 1, 320, n)) { e = "start needs a level number 1 to 320"; return false; }
     GameManager* gm = GameManager::instance;
-    if (!gm) { e = "no GameManager in the scene"; return false; }
-    // Let start-up run first (the controller's start handling comes before its first frame).
-    if (runner.app().world().time().frameCount == 0) runner.Frames(1);
-    gm->TemporaryStartLevel(static_cast<int>(n));
+    if (!gm || !gm->levelManager) { e = "no GameManager in the scene"; return false; }
+    // A player reaches a level only after the start-up has opened the first menu.
+    if (!runner.FramesUntil([gm] { return gm->startUpDone; }, 10.0)) { e = "the start-up did not finish"; return false; }
+    // Out of a level as its own restart buttons leave it: resumed, state menu, board cleared.
+    if (gm->paused) gm->UnPause();
+    if (gm->gameState != GameState::menu) {
+      gm->gameState = GameState::menu;
+      gm->levelManager->ClearTheBoard();
+    }
+    // The tutorial is closed as its own button closes it.
+    if (gm->tutorPanel && gm->tutorPanel->activeSelf()) gm->tutorOKClick();
+    gm->levelManager->currentLevel = static_cast<int>(n);
+    gm->LSPstartClick();
     const bool ok = runner.FramesUntil(
-        [gm] { return gm->gameState == GameState::running || gm->temporaryStartFailed; }, 60.0);
-    if (gm->temporaryStartFailed) { e = "level " + std::to_string(n) + " could not be started"; return false; }
+        [gm] { return gm->gameState == GameState::running || gm->levelStartFailed; }, 60.0);
+    if (gm->levelStartFailed) { e = "level " + std::to_string(n) + " could not be started"; return false; }
     if (!ok) { e = "level " + std::to_string(n) + " did not reach running"; return false; }
     return true;
   });

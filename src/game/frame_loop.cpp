@@ -24,8 +24,6 @@ namespace polyx {
 
 namespace {
 glm::quat AboutZ(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0.f, 0.f, 1.f)); }
-
-bool Active(const GameObject* o) { return o && o->activeSelf(); }
 }  // namespace
 
 void GameManager::Update() {
@@ -65,10 +63,9 @@ void GameManager::Update() {
     }
   }
 
-  // 6: the back key comes with the menus; then the win tally while the win panel stands alone.
-  if (Active(winPanel) && !Active(levelSelectionPanel) && !Active(awardPanel) && !Active(pauseMenuPanel) &&
-      !Active(aboutPanel))
-    WinTallyStep();
+  // 6: the back key; then the win tally while the win panel is the top panel, even when the key
+  // has just left it.
+  if (BackKeyStep()) WinTallyStep();
 
   // 7: the settling delay. A move is finished only after a frame in which no shape was fast.
   if (moveDelay > 0.f) moveDelay -= dt;

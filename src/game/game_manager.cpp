@@ -41,7 +41,6 @@ void GameManager::Reflect(FieldVisitor& v) {
   v.Field("moveDelay", moveDelay);
   v.Field("_sensitivity", _sensitivity);
   v.Field("canRotate", canRotate);
-  v.Field("temporaryAutoStartLevel", temporaryAutoStartLevel);
   v.Ref("framec1", framec1);
   v.Ref("framec2", framec2);
   v.Ref("framec3", framec3);
@@ -96,6 +95,7 @@ void GameManager::Reflect(FieldVisitor& v) {
   v.RefArray("GemCntPausePanel", GemCntPausePanel);
   v.RefArray("GemCntLSP", GemCntLSP);
   v.Ref("welcomePanel", welcomePanel);
+  ReflectMenus(v);
 }
 
 bool GameManager::Invoke(std::string_view name, const Value& arg) {
@@ -107,7 +107,8 @@ bool GameManager::Invoke(std::string_view name, const Value& arg) {
       {"GameWin", Handler(&GameManager::GameWin)},
       {"GameOver", Handler(&GameManager::GameOver)},
   };
-  return table.Call(*this, name, arg);
+  if (table.Has(name)) return table.Call(*this, name, arg);
+  return InvokeMenuHandler(name, arg);
 }
 
 void GameManager::Awake() {

@@ -11,10 +11,12 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace polyx {
@@ -27,6 +29,10 @@ class Text;
 class TextMesh;
 class DisableOnAnim3DText;
 class RectTransform;
+class Toggle;
+class InputField;
+class Button;
+class MeshRenderer;
 
 class GameManager : public Behaviour {
  public:
@@ -162,15 +168,96 @@ class GameManager : public Behaviour {
   /// Frame step 6: reveals the next due stage of the tally.
   void WinTallyStep();
 
-  // --- temporary level start (temporary_level_start.cpp) -----------------------------------------
-  /// Until the level selection exists: the level start sequence for `level`, as the runner's
-  /// `start` and `make play` use it. Returns false when the level cannot be started.
-  void TemporaryStartLevel(int level);
-  /// Set when the last temporary start failed (the level could not be built).
-  bool temporaryStartFailed = false;
-  /// TEMPORARY, scene data: the level that interactive play starts at once (0: none). Scenario
-  /// runs switch it off and start levels with their `start` command.
-  int temporaryAutoStartLevel = 0;
+  // --- menus and panels (ui/) -----------------------------------------------------------------
+  Toggle* tutorToggle = nullptr;      ///< on the tutorial panel: open the tutorial at start-up
+  InputField* inputField = nullptr;   ///< the level number on the level selection panel
+  Text *LSPScoreText = nullptr, *LSPMovesText = nullptr, *LSPTimeText = nullptr;
+  Button* FBLSPButton = nullptr;      ///< share button of the level selection; interactable set there
+  /// Icon names of the three switches, on and off.
+  std::string musicOnSprite = "music_on", musicOffSprite = "music_off";
+  std::string sfxOnSprite = "sound_on", sfxOffSprite = "sound_off";
+  std::string rotateLockSprite = "rotate_locked", rotateUnlockSprite = "rotate_unlocked";
+  MeshRenderer *planeGame = nullptr, *planeMainMenu = nullptr;  ///< the two board planes
+  /// The three board materials, by name; the first 10 characters tell them apart.
+  std::string matBlue = "CheckerBlue", matBrown = "CheckerBrown", matClassic = "CheckerClassic";
+  bool startUpDone = false;       ///< the start-up routine has opened the first menu
+  bool levelStartFailed = false;  ///< the last level start found no playable level and stayed in menu
+
+  /// Handlers that the menu buttons, toggles and the level field call by name (ui/ui_handlers.cpp).
+  bool InvokeMenuHandler(std::string_view name, const Value& arg);
+  /// The menu fields bound from the scene (ui/ui_handlers.cpp).
+  void ReflectMenus(FieldVisitor& v);
+
+  // --- main menu and settings (ui/main_menu.cpp) ----------------------------------------------
+  /// Applies the stored rotation, sound and music switches, all three, whichever changed.
+  void SetAllFromStoredPrefs();
+  /// The three switches: button sound, flip the stored value (1 <-> anything else), apply.
+  void SoundFXButtonClick();
+  void MusicButtonClick();
+  void RotateButtonClick();
+  /// Puts material `mat` on both board planes and stores its index; nothing when the game plane
+  /// already shows it. Plays the board sound unless `initTime`.
+  void SetPlaneMaterial(const std::string& mat, bool initTime);
+  /// The board button: blue, brown, classic, blue.
+  void SetNextPlaneMaterial();
+  /// The start button: the level selection on the highest selectable level.
+  void startClick();
+  /// The about panel in place of the main menu, and back.
+  void aboutClick();
+  void aboutBackClick();
+  /// Quits the app; quit handling writes the preferences and any unsaved progress.
+  void exitClick();
+
+  // --- level selection (ui/level_selection.cpp) -----------------------------------------------
+  /// Shows the level selection in place of every other screen, fills the counters, refreshes.
+  void SetLevelSelectionPanelComponents();
+  /// Writes the selected level's number, scores, limits and share rule into the panel.
+  void UpdateLSPLevelNo();
+  /// One and ten levels down and up, kept within 1 .. lastClearedLevel.
+  void LSPPrev();
+  void LSPNext();
+  void LSPPrevRapid();
+  void LSPNextRapid();
+  /// The end of an edit of the level field: the typed number, clamped; empty or not a number
+  /// keeps the level.
+  void OnEidtLSPLevelText(InputField* input);
+  /// Starts currentLevel: music, the swing back to rest, then coLSPStartClick. State stays menu.
+  void LSPstartClick();
+  /// Waits for the rest orientation, builds the level and switches to the game screen.
+  Routine coLSPStartClick();
+  /// Back to the main menu.
+  void LSPbackClick();
+
+  // --- pause, end panels, tutorial, notices (ui/pause_menu.cpp, ui/end_panels.cpp, ...) ------
+  /// Pauses when not paused, resumes when paused; callers set the state when resuming.
+  void doPause();
+  /// The resume button: running, then doPause.
+  void UnPause();
+  /// Restart and leave from the pause menu; ignored in menu.
+  void pauseMenuRestartClick();
+  void pauseMenuExitClick();
+  /// The end panels' next, play-again and leave buttons.
+  void WinNextClick();
+  void LostWinRestartClick();
+  void WinOnExitClick();
+  void LostOnExitClick();
+  /// The tutorial panel in place of the main menu, and back.
+  void tutorShowClick();
+  void tutorOKClick();
+  /// Stores the tutorial toggle under "showtutor" and writes the preferences out at once.
+  void OnTutorToggle();
+  /// Shows `s` as the notice, restarting its animation; the colour as it is, or `col` first.
+  void doNotify(const std::string& s);
+  void doNotify(const std::string& s, const glm::vec4& col);
+
+  // --- back key (ui/back_key.cpp) ---------------------------------------------------------------
+  /// Frame step 6, first half: the first matching panel's back handler when the key went down.
+  /// Returns true when the win panel's row was the one taken (the tally then runs this frame).
+  bool BackKeyStep();
+
+  // --- start-up (game/start_up.cpp) -------------------------------------------------------------
+  /// 2.5 s after start: the main menu or the tutorial, with the stored switches applied.
+  Routine StartInicijalizacija(float delay);
 
  private:
   void FrameRunningWork();
@@ -179,8 +266,8 @@ class GameManager : public Behaviour {
   Routine GameWinWaitForAnimScore();
   Routine WinPanelAfter(float delay);
   Routine GameOverCo(float delay);
-  Routine TemporaryStartRoutine(int level);
-  void TemporaryBuildLevel(int level);
+  void ReturnToLevelSelection();
+  void RefuseLevelStart();
   void WriteCounters(const std::vector<Text*>& row);
 };
 

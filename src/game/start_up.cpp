@@ -1,6 +1,6 @@
-// The controller's start handling: the poses the frame and the play field return to, and the
-// widgets it drives. The welcome panel, the save files, the stored switches and the start-up
-// routine that opens the main menu come with the menus.
+// The controller's start handling and the start-up routine: the welcome panel, the stored board
+// material, both save files loaded before the first menu frame, the poses the frame and the play
+// field return to, the menu music from silence, and 2.5 s later the main menu or the tutorial.
 #include "game/game_manager.h"
 
 #include "audio/sound_manager.h"
@@ -8,18 +8,40 @@
 #include "platform/core/world.h"
 #include "platform/scene/audio_source.h"
 #include "platform/scene/render_components.h"
+#include "platform/storage/prefs.h"
 #include "platform/ui/widgets.h"
 #include "progress/score_manager.h"
 
 namespace polyx {
 
+namespace {
+void Show(GameObject* o, bool on) {
+  if (o) o->SetActive(on);
+}
+}  // namespace
+
 void GameManager::Start() {
+  Show(welcomePanel, true);
+  StartRoutine(StartInicijalizacija(2.5f));
+
+  // A stored material outside 0 to 2 leaves the planes as the scene has them.
+  const int material = world().prefs().GetInt(materialUsed, 0);
+  if (material == 0) SetPlaneMaterial(matBlue, true);
+  else if (material == 1) SetPlaneMaterial(matBrown, true);
+  else if (material == 2) SetPlaneMaterial(matClassic, true);
+
   ach_save_dirty = false;
   data_save_dirty = false;
-  scoreManager->ComputeLastClearedLevel();
+  scoreManager->LoadScore();
+  scoreManager->LoadAch();
   gameScore = scoreManager->GameScore();
-  if (newHiScoreGO) newHiScoreGO->SetActive(false);
+  Show(newHiScoreGO, false);
   gameState = GameState::menu;
+
+  if (inputField) {
+    inputField->handler = "OnEidtLSPLevelText";
+    inputField->target = gameObject()->name();
+  }
   if (frameGO) {
     frameInitPosition = frameGO->position();
     frameInitRotation = frameGO->rotation();
@@ -27,10 +49,10 @@ void GameManager::Start() {
   if (secHandGO) secHandRT = secHandGO->GetComponent<RectTransform>();
   if (minHandGO) minHandRT = minHandGO->GetComponent<RectTransform>();
   if (game) originalRotation = game->rotation();
-  if (soundManager->introMusic) {
-    soundManager->introMusic->SetVolume(0.f);
+  if (AudioSource* intro = soundManager->introMusic) {
+    intro->SetVolume(0.f);
     inMenuMusicVol = 0.f;
-    soundManager->introMusic->Play();
+    intro->Play();
   }
   if (infoAnimatedText) infoAnimatedTextComponent = infoAnimatedText->GetComponent<Text>();
   if (cmbAnimatedText) cmbAnimatedTextComponent = cmbAnimatedText->GetComponent<Text>();
@@ -42,8 +64,30 @@ void GameManager::Start() {
     *meshes[i] = texts[i]->GetComponent<TextMesh>();
     *scores[i] = texts[i]->GetComponent<DisableOnAnim3DText>();
   }
-  // TEMPORARY until the main menu and the level selection exist: play starts at once.
-  if (temporaryAutoStartLevel >= 1 && temporaryAutoStartLevel <= 320) TemporaryStartLevel(temporaryAutoStartLevel);
+}
+
+Routine GameManager::StartInicijalizacija(float delay) {
+  co_await WaitForSeconds(delay);
+  Show(welcomePanel, false);
+  SetMainMenuComponents();
+  SetAllFromStoredPrefs();
+  Show(musicPanel, true);
+  if (world().prefs().GetInt(showTutor, 1) == 1) {
+    // The tutorial opens in place of the main menu.
+    if (tutorToggle) tutorToggle->SetIsOn(true);
+    Show(mainMenuPanel, false);
+    Show(mainMenuObjects, false);
+    Show(tutorPanel, true);
+    Show(imagePolyx, false);
+  } else {
+    if (tutorToggle) tutorToggle->SetIsOn(false);
+    Show(tutorPanel, false);
+    Show(mainMenuObjects, true);
+    Show(imagePolyx, true);
+  }
+  // Progress that could not be read was set aside at load; the player starts clean and is told.
+  if (!scoreManager->loadProblem.empty()) doNotify("Saved progress could not be read and was set aside");
+  startUpDone = true;
 }
 
 }  // namespace polyx

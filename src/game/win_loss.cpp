@@ -82,6 +82,7 @@ Routine GameManager::GameWinWaitForAnimScore() {
     scoreManager->SetHiScore(hiscore);
     data_save_dirty = true;
     // Save point: the best-score file is written here.
+    scoreManager->SaveScore();
     hiScoreBool = true;
   } else {
     hiScoreBool = false;
@@ -90,6 +91,7 @@ Routine GameManager::GameWinWaitForAnimScore() {
   if (levelManager->currentLevel >= 5) Show(FBWinButtonGO, hiScoreBool);
   StartRoutine(WinPanelAfter(1.0f));
   // Save point: the collection counters are written here when they changed.
+  scoreManager->SaveAch();
 }
 
 Routine GameManager::WinPanelAfter(float delay) {
@@ -156,6 +158,7 @@ void GameManager::GameOver(const std::string& reason) {
   if (levelScoreText) levelScoreText->SetEnabled(false);
   StartRoutine(GameOverCo(2.8f));
   // Save point: the collection counters are written here when they changed.
+  scoreManager->SaveAch();
 }
 
 Routine GameManager::GameOverCo(float delay) {

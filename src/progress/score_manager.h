@@ -4,6 +4,7 @@
 #include "platform/core/component.h"
 #include "progress/score_records.h"
 
+#include <string>
 #include <vector>
 
 namespace polyx {
@@ -16,6 +17,10 @@ class ScoreManager : public Behaviour {
   void Reflect(FieldVisitor& v) override;
   bool Invoke(std::string_view name, const Value& arg) override;
   void Start() override;
+  /// Leaving the app (quit, or losing focus, after which a phone may end it without notice)
+  /// writes both save files when they hold unsaved changes.
+  void OnApplicationQuit() override;
+  void OnApplicationFocus(bool focus) override;
 
   /// Number of best-score records kept (and saved); only the first 320 are ever played.
   static constexpr int maxLevels = 8192;
@@ -55,6 +60,26 @@ class ScoreManager : public Behaviour {
   int achSuma() const;
   /// Counter of kind index k (0 to 5).
   int Collected(int k) const { return ach_data[static_cast<size_t>(k)].collected; }
+
+  // --- save files (score_saving.cpp) --------------------------------------------------------
+  /// Reads the best scores from the data folder's "/sound.dat" into score_data (all 0 when there
+  /// is none, or when it is unreadable and was set aside), then derives lastClearedLevel. Never
+  /// writes a file; leaves the change flags alone.
+  void LoadScore();
+  /// Reads the collection counters from "/audio.dat" into ach_data, as LoadScore.
+  void LoadAch();
+  /// Writes score_data to "/sound.dat" when data_save_dirty is set, replacing the old file only
+  /// once the new one is whole on disk; clears the flag only after that succeeded.
+  void SaveScore();
+  /// The same for ach_data, "/audio.dat" and ach_save_dirty.
+  void SaveAch();
+  /// Keeps the larger of each local and second-copy best score, updates the game score and
+  /// lastClearedLevel, and saves when a local record rose.
+  void mergeScore();
+  /// Keeps the larger of each local and second-copy counter, then saves when they changed.
+  void mergeAch();
+  /// Why the last load found a file unusable (it was set aside), or empty.
+  std::string loadProblem;
 
  private:
   void Add(int kind);

@@ -84,6 +84,7 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   for (const auto& [k, v] : config.prefs) prefs_->SetInt(k, v);
   w.SetPrefs(prefs_.get());
   w.SetResources(resources_.get());
+  w.SetDataFolder(dataDir_);
 
   if (!config.headless) {
     presentation_ = PresentationHost::Create(config, error);

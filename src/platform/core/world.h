@@ -93,6 +93,10 @@ class World {
   void SetPrefs(Prefs* p) { prefs_ = p; }
   Resources& resources() { return *resources_; }
   void SetResources(Resources* r) { resources_ = r; }
+  /// The app's private data folder (saves, stored preferences), without a trailing separator;
+  /// empty when the app keeps nothing on disk.
+  const std::string& dataFolder() const { return dataFolder_; }
+  void SetDataFolder(std::string path) { dataFolder_ = std::move(path); }
   AudioSystem& audio() { return *audio_; }
   void SetAudio(AudioSystem* a) { audio_ = a; }
   /// The advertising and social network clients (null until the app sets them).
@@ -175,6 +179,7 @@ class World {
   Resources* resources_ = nullptr;
   AudioSystem* audio_ = nullptr;
   Services* services_ = nullptr;
+  std::string dataFolder_;  ///< set by the app before Begin; never changes afterwards
 };
 
 }  // namespace polyx
