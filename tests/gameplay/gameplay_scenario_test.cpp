@@ -278,6 +278,42 @@ TEST_F(Gameplay, CancelButtonReleasesTheHeldShapeWithoutALaunch) {
   EXPECT_TRUE(std::find(d[2]["sounds"].begin(), d[2]["sounds"].end(), "shoot") == d[2]["sounds"].end());
 }
 
+// The last move clears the board: the win comes first, not "No more moves!".
+TEST_F(Gameplay, LastMoveThatClearsTheBoardWins) {
+  const std::vector<std::string> names = ShapeNames(311);  // 2 moves
+  ASSERT_EQ(names.size(), 2u);
+  const RunResult r = Run("start 311\nseconds 1\nlaunch " + names[0] + " dir 1 0 2\nseconds 1.5\ndump\nlaunch " +
+                          names[0] + " at " + names[1] + " 10\nseconds 2\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.dumps();
+  EXPECT_EQ(d[0]["gameState"], "running");
+  EXPECT_EQ(d[0]["level"]["moves"], 1);
+  EXPECT_EQ(d[1]["level"]["moves"], 0);
+  EXPECT_EQ(d[1]["gameState"], "winning");
+}
+
+// Losing the focus forgets every hold: lifting the finger afterwards launches nothing.
+TEST_F(Gameplay, FocusLossForgetsHeldShapes) {
+  const RunResult names = Run("start 10\nframes 50\ndump\n");
+  ASSERT_EQ(names.code, 0) << names.err;
+  const json s = names.dumps().at(0)["shapes"];
+  const std::string x = std::to_string(static_cast<int>(s[0]["screen"][0].get<double>()));
+  const int y = static_cast<int>(s[0]["screen"][1].get<double>());
+  const std::string pulled = x + " " + std::to_string(y + 60);
+  const RunResult r = Run("start 10\nframes 50\ntouch down 1 " + x + " " + std::to_string(y) +
+                          "\nframes 1\ntouch move 1 " + pulled + "\nframes 1\ndump\nfocus false\nframes 1\nfocus true\n" +
+                          "touch up 1 " + pulled + "\nframes 2\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.dumps();
+  auto active = [](const json& j, const char* name) {
+    return std::find(j["active"].begin(), j["active"].end(), name) != j["active"].end();
+  };
+  EXPECT_TRUE(active(d[0], "cancelButton"));
+  EXPECT_FALSE(active(d[1], "cancelButton"));
+  EXPECT_EQ(d[1]["level"]["moves"], 3);
+  EXPECT_LT(d[1]["shapes"][0]["speed"].get<double>(), 0.8);
+}
+
 // A finger on the board turns the play field by the sign rule; a level start swings it back to
 // rest before the level is built, so the shapes stand where the file puts them.
 TEST_F(Gameplay, BoardTurnsBySignRuleAndSwingsBackBeforeTheLevelIsBuilt) {
