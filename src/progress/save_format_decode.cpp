@@ -48,6 +48,22 @@ std::size_t PrimitiveSize(std::uint8_t type) {
   return 0;
 }
 
+// A class name read from the file, as a message quotes it: at most kMaxQuotedName characters,
+// anything but printable ASCII shown as '?', so a damaged name can neither break the message's
+// one line nor flood the log.
+constexpr std::size_t kMaxQuotedName = 64;
+std::string Quoted(const std::string& name) {
+  std::string out = "'";
+  for (std::size_t i = 0; i < name.size() && i < kMaxQuotedName; ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+  }
+  if (name.size() > kMaxQuotedName) {
+    out += "...";
+  }
+  return out + "'";
+}
+
 std::string Hex(std::uint8_t byte) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", byte);
@@ -172,7 +188,7 @@ class SaveStreamParser {
 
   bool ExpectLibrary(std::int32_t id, const std::string& class_name) {
     if (libraries_.count(id) == 0) {
-      return in_.Fail("class '" + class_name + "' names library " + std::to_string(id) +
+      return in_.Fail("class " + Quoted(class_name) + " names library " + std::to_string(id) +
                       ", which the stream has not declared");
     }
     return true;
@@ -264,10 +280,10 @@ class SaveStreamParser {
       return false;
     }
     if (member_count < 0) {
-      return in_.Fail("absurd count: class '" + layout.name + "' with " + std::to_string(member_count) + " members");
+      return in_.Fail("absurd count: class " + Quoted(layout.name) + " with " + std::to_string(member_count) + " members");
     }
     if (static_cast<std::size_t>(member_count) > in_.remaining() / kMinMemberBytes) {
-      return in_.Fail("cut short, or an absurd count: class '" + layout.name + "' with " +
+      return in_.Fail("cut short, or an absurd count: class " + Quoted(layout.name) + " with " +
                       std::to_string(member_count) + " members and " + std::to_string(in_.remaining()) +
                       " bytes left");
     }
@@ -287,7 +303,7 @@ class SaveStreamParser {
         return false;
       }
       if (binary_type != static_cast<std::uint8_t>(NrbfBinaryType::kPrimitive)) {
-        return in_.Fail("member " + std::to_string(i) + " of class '" + layout.name + "' has type " +
+        return in_.Fail("member " + std::to_string(i) + " of class " + Quoted(layout.name) + " has type " +
                         std::to_string(binary_type) + "; save records hold plain numbers");
       }
     }
@@ -297,7 +313,7 @@ class SaveStreamParser {
         return false;
       }
       if (PrimitiveSize(layout.member_types[i]) == 0) {
-        return in_.Fail("member " + std::to_string(i) + " of class '" + layout.name + "' has unsupported primitive type " +
+        return in_.Fail("member " + std::to_string(i) + " of class " + Quoted(layout.name) + " has unsupported primitive type " +
                         std::to_string(layout.member_types[i]));
       }
       if (is_wanted_name[i] && layout.wanted_member < 0 &&
@@ -407,7 +423,7 @@ class SaveStreamParser {
                         std::string(layout_.contents));
       }
     }
-    return in_.Fail("it holds records of class '" + class_name + "', not " + std::string(layout_.class_name));
+    return in_.Fail("it holds records of class " + Quoted(class_name) + ", not " + std::string(layout_.class_name));
   }
 
   const SaveRecordLayout& layout_;                              ///< what the caller expects
