@@ -1,6 +1,7 @@
 #include "app/game_hooks.h"
 
 #include "app/scenario_runner.h"
+#include "app/service_hooks.h"
 #include "audio/sound_manager.h"
 #include "effects/anim_event_behaviours.h"
 #include "effects/disable_on_anim3d_text.h"
@@ -15,6 +16,8 @@
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/widgets.h"
 #include "progress/score_manager.h"
+#include "services/admanager.h"
+#include "services/fb_manager.h"
 #include "shapes/player.h"
 
 #include <cmath>
@@ -36,6 +39,8 @@ void RegisterGame(ComponentRegistry& registry) {
   registry.Register<OnObjectEnableStartAnimator>("OnObjectEnableStartAnimator");
   registry.Register<deactivateFrame>("deactivateFrame");
   registry.Register<destroyObject>("destroyObject");
+  registry.Register<Admanager>("Admanager");
+  registry.Register<FBManager>("FBManager");
 }
 
 namespace {
@@ -238,6 +243,8 @@ void InstallGameCommands(ScenarioRunner& runner) {
       if (it->level == Log::Level::Error) recent.push_back(it->message);
     d["errors"] = nlohmann::json(std::vector<std::string>(recent.rbegin(), recent.rend()));
   });
+
+  InstallServiceCommands(runner);
 }
 
 }  // namespace polyx

@@ -250,6 +250,17 @@ class GameManager : public Behaviour {
   void doNotify(const std::string& s);
   void doNotify(const std::string& s, const glm::vec4& col);
 
+  // --- award panel and share buttons (services/award_panel.cpp, services/share_buttons.cpp) ------
+  /// Handlers that the award panel's and the share buttons call by name (services/service_handlers.cpp).
+  bool InvokeServiceHandler(std::string_view name, const Value& arg);
+  /// The award panel's watch button: the rewarded video when one is still ready, else the lost panel.
+  void OnAwardPanelAwardClick();
+  /// The award panel's cancel button (and the back key on it): the lost panel, the count from 0.
+  void OnAwardPanelCancelClick();
+  /// The share buttons of the level selection and of the win panel.
+  void FBClickLSP();
+  void FBClickWinnerPanel();
+
   // --- back key (ui/back_key.cpp) ---------------------------------------------------------------
   /// Frame step 6, first half: the first matching panel's back handler when the key went down.
   /// Returns true when the win panel's row was the one taken (the tally then runs this frame).

@@ -10,6 +10,7 @@
 #include "platform/scene/audio_source.h"
 #include "platform/ui/widgets.h"
 #include "progress/score_manager.h"
+#include "services/ad_points.h"
 
 namespace polyx {
 
@@ -41,6 +42,7 @@ void GameManager::GameWin() {
   Show(buttonNextLevel, true);
   levelManager->stuckCounter = 0;
   // Banner point: the advertising manager shows the bottom banner here.
+  ads::BannerPointOfWin();
   if (levelManager->currentLevel == scoreManager->lastClearedLevel) {
     if (levelManager->currentLevel == 320) {
       Show(finalLevelGO, true);
@@ -146,6 +148,7 @@ void GameManager::WinTallyStep() {
 
 void GameManager::GameOver(const std::string& reason) {
   // Reward point: the advertising manager asks for a new rewarded video here.
+  ads::RewardPointOfLoss();
   doCancelAllMoves = true;
   Show(HardToSolveText, false);
   Show(pauseButton, false);
@@ -153,6 +156,7 @@ void GameManager::GameOver(const std::string& reason) {
   Play(soundManager->gameOverMusic);
   SetText(textLostReason, reason);
   // Banner point: the advertising manager shows the bottom banner here.
+  ads::BannerPointOfLoss();
   SetText(infoAnimatedTextComponent, "Level lost!");
   Show(infoAnimatedText, true);
   if (levelScoreText) levelScoreText->SetEnabled(false);
@@ -165,7 +169,7 @@ Routine GameManager::GameOverCo(float delay) {
   co_await WaitForSeconds(delay);
   Show(infoAnimatedText, false);
   // Award point: the award panel may stand in for the lost panel here.
-  Show(lostPanel, true);
+  if (!ads::AwardPoint()) Show(lostPanel, true);
   WriteCounters(GemCntLostPanel);
 }
 

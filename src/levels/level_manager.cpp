@@ -10,6 +10,7 @@
 #include "platform/scene/rigidbody.h"
 #include "platform/storage/resources.h"
 #include "progress/score_manager.h"
+#include "services/ad_points.h"
 
 namespace polyx {
 
@@ -67,6 +68,8 @@ bool LevelManager::StartLevel(int level) {
   timer = d.timer;
   moves = d.moves;
   noBonus = false;
+  // Reward point: a rewarded retry runs with the advertising manager's allowance instead.
+  ads::RewardPointOfStartLevel(*this);
   initTimer = timer;
   initMoves = moves;
 

@@ -8,6 +8,7 @@
 #include "platform/scene/audio_source.h"
 #include "platform/ui/widgets.h"
 #include "progress/score_manager.h"
+#include "services/ad_points.h"
 #include "ui/level_number_text.h"
 #include "ui/ui_common.h"
 
@@ -83,6 +84,7 @@ void GameManager::OnEidtLSPLevelText(InputField* input) {
 
 void GameManager::LSPstartClick() {
   // Reward point: the advertising manager asks for a rewarded video here when none is ready.
+  ads::RewardPointOfLevelStart();
   levelStartFailed = false;
   Play(soundManager->buttonSFX);
   if (soundManager->winMusic) soundManager->winMusic->Stop();
@@ -113,6 +115,7 @@ Routine GameManager::coLSPStartClick() {
   }
   gameState = GameState::running;
   // Banner point: the advertising manager hides the bottom banner here and uses up a granted reward.
+  ads::BannerPointOfLevelStart();
 }
 
 void GameManager::RefuseLevelStart() {

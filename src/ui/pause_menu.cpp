@@ -5,6 +5,7 @@
 #include "platform/core/world.h"
 #include "platform/scene/audio_source.h"
 #include "progress/score_manager.h"
+#include "services/ad_points.h"
 #include "ui/ui_common.h"
 
 namespace polyx {
@@ -26,6 +27,7 @@ void GameManager::doPause() {
   doCancelAllMoves = true;
   gameState = GameState::paused;
   // Banner point: the advertising manager shows the bottom banner here.
+  ads::BannerPointOfPause();
   paused = true;
   world().time().timeScale = 0.f;
   Show(pauseMenuPanel, true);
@@ -38,6 +40,7 @@ void GameManager::doPause() {
 void GameManager::UnPause() {
   gameState = GameState::running;
   // Banner point: the advertising manager hides the bottom banner here.
+  ads::BannerPointOfResume();
   doPause();
 }
 

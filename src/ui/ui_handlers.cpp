@@ -69,7 +69,8 @@ bool GameManager::InvokeMenuHandler(std::string_view name, const Value& arg) {
          return true;
        }},
   };
-  return table.Call(*this, name, arg);
+  if (table.Has(name)) return table.Call(*this, name, arg);
+  return InvokeServiceHandler(name, arg);
 }
 
 }  // namespace polyx
