@@ -9,6 +9,7 @@
 #include "platform/ui/widgets.h"
 #include "progress/score_manager.h"
 #include "services/ad_points.h"
+#include "services/ad_points.h"
 #include "ui/level_number_text.h"
 #include "ui/ui_common.h"
 
@@ -85,6 +86,7 @@ void GameManager::OnEidtLSPLevelText(InputField* input) {
 void GameManager::LSPstartClick() {
   // Reward point: the advertising manager asks for a rewarded video here when none is ready.
   ads::RewardPointOfLevelStart();
+  ads::RewardPointOfLevelStart();
   levelStartFailed = false;
   Play(soundManager->buttonSFX);
   if (soundManager->winMusic) soundManager->winMusic->Stop();
@@ -115,6 +117,7 @@ Routine GameManager::coLSPStartClick() {
   }
   gameState = GameState::running;
   // Banner point: the advertising manager hides the bottom banner here and uses up a granted reward.
+  ads::BannerPointOfLevelStart();
   ads::BannerPointOfLevelStart();
 }
 

@@ -1,0 +1,142 @@
+// The level selection panel: the selected level stays within 1 .. lastClearedLevel whatever is
+// pressed or typed, the panel shows the level's data, and the start refuses a level that cannot be
+// played.
+#include "menus/menu_run.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace polyx::test {
+namespace {
+
+using nlohmann::json;
+
+class LevelSelection : public MenuTest {};
+
+/// Best scores of 100 for levels 1 .. n-1: lastClearedLevel is n.
+std::vector<int> WonUpTo(int n) { return std::vector<int>(static_cast<size_t>(n - 1), 100); }
+
+TEST_F(LevelSelection, NavigationAndTypingStayWithinTheSelectableLevels) {
+  WriteBestScores(WonUpTo(40));
+  struct Step {
+    const char* command;
+    const char* field;
+  };
+  const Step steps[] = {
+      {"press startClick", "40"},                  // opens on the highest selectable level
+      {"press LSPNextRapid", "40"},                // ten up stops at the end
+      {"press LSPNext", "40"},
+      {"press LSPPrevRapid", "30"},
+      {"type OnEidtLSPLevelText 8", "8"},
+      {"press LSPPrevRapid", "1"},                 // ten down from 8 gives 1
+      {"press LSPPrev", "1"},
+      {"type OnEidtLSPLevelText 500", "40"},       // typed above the range: the highest
+      {"type OnEidtLSPLevelText 35", "35"},
+      {"press LSPNextRapid", "40"},
+      {"type OnEidtLSPLevelText 0", "1"},
+      {"type OnEidtLSPLevelText 12", "12"},
+      {"type OnEidtLSPLevelText -3", "1"},
+      {"type OnEidtLSPLevelText 12", "12"},
+      {"type OnEidtLSPLevelText", "12"},           // an empty field keeps the level and shows it again
+      {"type OnEidtLSPLevelText 99999999999", "12"},  // not a 32-bit number: kept
+      {"press LSPNext", "13"},
+  };
+  std::string script = "seconds 2.6\n";
+  for (const Step& s : steps) script += std::string(s.command) + "\ndump\n";
+  const MenuRun r = Play(script, "--pref showtutor=0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.dumps();
+  ASSERT_EQ(d.size(), std::size(steps));
+  for (size_t i = 0; i < d.size(); ++i) {
+    EXPECT_EQ(d[i]["texts"].value("inputField", "?"), steps[i].field) << steps[i].command << " (step " << i << ")";
+    EXPECT_EQ(std::to_string(d[i]["level"]["current"].get<int>()), steps[i].field) << steps[i].command;
+    EXPECT_TRUE(Sounded(d[i], "buttonSFX")) << steps[i].command << ": every step clicks, moved or not";
+  }
+  EXPECT_EQ(d[0]["score"]["lastClearedLevel"], 40);
+  EXPECT_TRUE(IsActive(d[0], "levelSelectionPanel"));
+  EXPECT_FALSE(IsActive(d[0], "mainMenuPanel"));
+}
+
+TEST_F(LevelSelection, WithNothingWonEveryButtonKeepsLevelOne) {
+  std::string script = "seconds 2.6\npress startClick\n";
+  for (const char* c : {"press LSPNext", "press LSPNextRapid", "press LSPPrev", "press LSPPrevRapid",
+                        "type OnEidtLSPLevelText 7"})
+    script += std::string(c) + "\ndump\n";
+  const MenuRun r = Play(script, "--pref showtutor=0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const json& d : r.dumps()) EXPECT_EQ(d["texts"].value("inputField", "?"), "1");
+}
+
+TEST_F(LevelSelection, ThePanelShowsTheLevelsScoresLimitsAndCounters) {
+  std::vector<int> best = WonUpTo(13);
+  best[11] = 431;  // level 12
+  WriteBestScores(best);
+  const MenuRun r = Play("seconds 2.6\npress startClick\ntype OnEidtLSPLevelText 12\ndump\ntype OnEidtLSPLevelText 6\ndump\n",
+                         "--pref showtutor=0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.dumps();
+  const int game = 11 * 100 + 431;
+  EXPECT_EQ(d[0]["texts"].value("LSPScoreText", ""),
+            "<Size=17>LEVEL HIGH SCORE:</size>\n431\n<Size=17>GAME SCORE:</size>\n" + std::to_string(game));
+  EXPECT_EQ(d[0]["texts"].value("LSPMovesText", ""), "3");
+  EXPECT_EQ(d[0]["texts"].value("LSPTimeText", ""), "20") << "whole seconds without decimals";
+  EXPECT_EQ(d[1]["texts"].value("LSPMovesText", ""), "4");
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(d[0]["texts"].value("GemCntLSP_" + std::to_string(k), "?"), "0");
+}
+
+// Sharing needs a best score of at least 1 and a level of at least 5.
+TEST_F(LevelSelection, TheShareButtonIsInteractableFromLevelFiveWithABestScore) {
+  struct Case {
+    std::vector<int> best;
+    int level;
+    bool interactable;
+  };
+  const Case cases[] = {{{1, 1, 1, 900}, 4, false}, {{1, 1, 1, 900}, 5, false}, {{1, 1, 1, 1, 1}, 5, true},
+                        {{1, 1, 1, 1, 1}, 6, false}, {{1, 1, 1, 1, 1}, 1, false}};
+  for (const Case& c : cases) {
+    WriteBestScores(c.best);
+    const MenuRun r = Play("seconds 2.6\npress startClick\ntype OnEidtLSPLevelText " + std::to_string(c.level) + "\ndump\n",
+                           "--pref showtutor=0");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json d = r.dumps().at(0);
+    EXPECT_EQ(d["buttons"]["FBLSPButton"], c.interactable) << "level " << c.level;
+  }
+}
+
+TEST_F(LevelSelection, BackReturnsToTheMainMenuAndStartAlwaysOpensOnTheHighestLevel) {
+  WriteBestScores(WonUpTo(6));
+  const MenuRun r = Play("seconds 2.6\npress startClick\ntype OnEidtLSPLevelText 2\nkey back\nframes 1\ndump\n"
+                         "press startClick\ndump\n",
+                         "--pref showtutor=0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.dumps();
+  EXPECT_TRUE(IsActive(d[0], "mainMenuPanel"));
+  EXPECT_FALSE(IsActive(d[0], "levelSelectionPanel"));
+  EXPECT_EQ(d[0]["level"]["current"], 2) << "back keeps the selection";
+  EXPECT_EQ(d[1]["texts"].value("inputField", ""), "6");
+}
+
+// A level whose file is missing (7) or places no shape (8) is not played: the start leaves the
+// player on the level selection with a notice naming the level, and nothing counts as won.
+TEST_F(LevelSelection, ALevelThatCannotBeBuiltStaysOnTheSelectionWithANotice) {
+  WriteBestScores(WonUpTo(9));
+  for (const char* level : {"7", "8"}) {
+    const MenuRun r = Play(std::string("seconds 2.6\npress startClick\ntype OnEidtLSPLevelText ") + level +
+                               "\npress LSPstartClick\nframes 10\ndump\nseconds 3\ndump\n",
+                           "--pref showtutor=0");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<json> d = r.dumps();
+    EXPECT_EQ(d[0]["gameState"], "menu") << level;
+    EXPECT_TRUE(IsActive(d[0], "levelSelectionPanel")) << level;
+    EXPECT_FALSE(IsActive(d[0], "gamePanel")) << level;
+    ASSERT_TRUE(d[0]["notice"].is_object()) << level;
+    EXPECT_EQ(d[0]["notice"]["text"], std::string("Level ") + level + " could not be loaded");
+    EXPECT_TRUE(d[0]["audio"]["introMusic"]["playing"].get<bool>()) << "the menu music comes back";
+    EXPECT_EQ(d[1]["gameState"], "menu") << level;
+    EXPECT_EQ(d[1]["score"]["lastClearedLevel"], 9);
+  }
+}
+
+}  // namespace
+}  // namespace polyx::test
