@@ -111,8 +111,9 @@ void InstallGameCommands(ScenarioRunner& runner) {
       gm->gameState = GameState::menu;
       gm->levelManager->ClearTheBoard();
     }
-    // The tutorial is closed as its own button closes it.
+    // The tutorial and the about panel are closed as their own buttons close them.
     if (gm->tutorPanel && gm->tutorPanel->activeSelf()) gm->tutorOKClick();
+    if (gm->aboutPanel && gm->aboutPanel->activeSelf()) gm->aboutBackClick();
     gm->levelManager->currentLevel = static_cast<int>(n);
     gm->LSPstartClick();
     const bool ok = runner.FramesUntil(

@@ -86,7 +86,7 @@ Routine GameManager::StartInicijalizacija(float delay) {
     Show(imagePolyx, true);
   }
   // Progress that could not be read was set aside at load; the player starts clean and is told.
-  if (!scoreManager->loadProblem.empty()) doNotify("Saved progress could not be read and was set aside");
+  if (!scoreManager->loadProblem.empty()) doNotify("Damaged progress file set aside");
   startUpDone = true;
 }
 

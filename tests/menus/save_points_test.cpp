@@ -98,7 +98,7 @@ TEST_F(SavePoints, AnUnreadableFileIsSetAsideAndTheGameStartsClean) {
     EXPECT_EQ(d[0]["score"]["collected"], json::array({0, 0, 0, 0, 0, 0})) << c.file;
     EXPECT_TRUE(IsActive(d[1], "mainMenuPanel")) << c.file;
     ASSERT_TRUE(d[1]["notice"].is_object()) << c.file;
-    EXPECT_EQ(d[1]["notice"]["text"], "Saved progress could not be read and was set aside");
+    EXPECT_EQ(d[1]["notice"]["text"], "Damaged progress file set aside");
     EXPECT_FALSE(DataExists(c.file)) << c.file;
     EXPECT_EQ(ReadData(std::string(c.file) + ".bad"), c.bytes) << "the old bytes are kept as they were";
   }
