@@ -125,7 +125,9 @@ TEST_F(ScoreSharing, EachFailureTellsItsNoticeInRedAndACancelledPostSaysNothing)
     std::set<std::string> notices;
     for (const json& x : d) {
       if (!NoticeText(x).empty()) notices.insert(NoticeText(x));
-      if (!NoticeText(x).empty()) EXPECT_EQ(NoticeColour(x), kFailure);
+      if (!NoticeText(x).empty()) {
+        EXPECT_EQ(NoticeColour(x), kFailure);
+      }
       EXPECT_TRUE(ButtonOn(x, "FBLSPButton")) << "a failure leaves the button as it was";
       EXPECT_EQ(x["dialog"], "none");
       EXPECT_EQ(x["timeScale"], 1.0);
