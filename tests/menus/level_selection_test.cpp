@@ -40,7 +40,9 @@ TEST_F(LevelSelection, NavigationAndTypingStayWithinTheSelectableLevels) {
       {"type OnEidtLSPLevelText 12", "12"},
       {"type OnEidtLSPLevelText", "12"},           // an empty field keeps the level and shows it again
       {"type OnEidtLSPLevelText 99999999999", "12"},  // not a 32-bit number: kept
-      {"press LSPNext", "13"},
+      {"type OnEidtLSPLevelText abc", "12"},          // not a number at all: kept
+      {"type OnEidtLSPLevelText +9", "9"},
+      {"press LSPNext", "10"},
   };
   std::string script = "seconds 2.6\n";
   for (const Step& s : steps) script += std::string(s.command) + "\ndump\n";
