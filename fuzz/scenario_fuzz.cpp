@@ -105,6 +105,8 @@ void ScenarioOnApp(const std::uint8_t* data, std::size_t size) {
     if (runner.finished() || app.quitting()) break;
     if (app.world().time().frameCount > kMaxFramesPerInput) break;
     if (line.size() > kMaxLineLength || TooLong(Words(line))) continue;
+    // Unlike a script run, a refused line does not end the input: what follows still runs, so
+    // one mangled line does not hide the rest of a script from the fuzzer.
     std::string why;
     if (!runner.RunLine(line, why)) {
       POLYX_FUZZ_CHECK(!why.empty(), "a refused line says why");
