@@ -35,7 +35,8 @@ bool ParseUnsigned64(const std::string& s, uint64_t& out) {
 
 std::string Usage() {
   return "usage: polyx [--headless] [--scenario FILE|-] [--data-dir DIR] [--levels DIR] [--seed N]\n"
-         "             [--dt SECONDS] [--size WxH] [--pref KEY=VALUE]... [--ads-offline] [--social-offline]\n";
+         "             [--dt SECONDS] [--size WxH] [--pref KEY=VALUE]... [--ads-offline] [--social-offline]\n"
+         "       polyx --headless --soak SECONDS [--seed N] [--data-dir DIR] [--levels DIR]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -62,6 +63,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       if (!value(v)) return false;
       if (v.empty()) { error = "--scenario needs a file name or -"; return false; }
       out.scenario = v;
+    } else if (a == "--soak") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const double d = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !std::isfinite(d) || d < 1.0 || d > 604800.0) {
+        error = "--soak takes seconds from 1 to 604800, not '" + v + "'";
+        return false;
+      }
+      out.soakSeconds = d;
     } else if (a == "--data-dir") {
       if (!value(v)) return false;
       if (v.empty()) { error = "--data-dir needs a folder"; return false; }
@@ -107,7 +117,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       return false;
     }
   }
-  out.app.scripted = !out.scenario.empty();
+  if (out.soakSeconds > 0.0 && !out.help) {
+    if (!out.app.headless) { error = "--soak needs --headless"; return false; }
+    if (!out.scenario.empty()) { error = "--soak and --scenario cannot be used together"; return false; }
+  }
+  // A soak drives the frames as a scenario does: fixed frame time, scripted input.
+  out.app.scripted = !out.scenario.empty() || out.soakSeconds > 0.0;
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/game_hooks.h"
 #include "app/scenario_runner.h"
+#include "app/soak.h"
 #include "platform/app/app.h"
 
 #include <fstream>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::cout << Usage();
     return 0;
   }
+  if (cl.soakSeconds > 0.0) return RunSoak(cl, std::cout, std::cerr);
 
   std::ifstream file;
   std::istream* script = nullptr;

@@ -157,7 +157,12 @@ void ScenarioRunner::AddCommand(const std::string& name, Command fn) { commands_
 void ScenarioRunner::AddDumpSection(std::function<void(json&)> fn) { dumpSections_.push_back(std::move(fn)); }
 
 void ScenarioRunner::Frames(long n) {
-  for (long i = 0; i < n && !app_.quitting(); ++i) app_.Frame();
+  for (long i = 0; i < n && !app_.quitting(); ++i) Frame();
+}
+
+void ScenarioRunner::Frame() {
+  app_.Frame();
+  if (afterFrame_) afterFrame_();
 }
 
 bool ScenarioRunner::FramesUntil(const std::function<bool()>& pred, double seconds) {
@@ -165,7 +170,7 @@ bool ScenarioRunner::FramesUntil(const std::function<bool()>& pred, double secon
   for (long i = 0; i <= limit; ++i) {
     if (pred()) return true;
     if (app_.quitting()) return false;
-    app_.Frame();
+    Frame();
   }
   return pred();
 }

@@ -27,6 +27,8 @@ class ScenarioRunner {
   void AddDumpSection(std::function<void(nlohmann::json&)> fn);
   /// Objects for which this returns true are left out of the dump's "active" list (shapes).
   void SetShapePredicate(std::function<bool(const GameObject*)> fn) { isShape_ = std::move(fn); }
+  /// Called after every frame the runner runs (the soak checks the game there); none by default.
+  void SetFrameObserver(std::function<void()> fn) { afterFrame_ = std::move(fn); }
 
   /// Runs every line; returns the exit code (0: all ran). Errors go to stderr as
   /// "scenario line N: …".
@@ -48,10 +50,13 @@ class ScenarioRunner {
   static bool ParseFloat(const std::string& s, double lo, double hi, double& out);
 
  private:
+  void Frame();
+
   App& app_;
   std::map<std::string, Command> commands_;
   std::vector<std::function<void(nlohmann::json&)>> dumpSections_;
   std::function<bool(const GameObject*)> isShape_;
+  std::function<void()> afterFrame_;  ///< may be empty
   bool finished_ = false;  ///< quit ran: the remaining lines are not run
 };
 

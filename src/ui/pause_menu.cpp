@@ -25,6 +25,10 @@ void GameManager::doPause() {
     if (soundManager->pauseMusic) soundManager->pauseMusic->Stop();
     return;
   }
+  // Only a level in play pauses: a tap on the pause button (or the back key) while the board swings
+  // back for a level start, or while a level is being lost or won, would leave a paused game that
+  // the level start or the end panels then run on under a frozen clock.
+  if (gameState != GameState::running) return;
   doCancelAllMoves = true;
   gameState = GameState::paused;
   // Banner point: the advertising manager shows the bottom banner here.

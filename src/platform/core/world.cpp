@@ -13,6 +13,12 @@ constexpr double kTimeEpsilon = 1e-6;  // float frame times summed in double dri
 World::World() : physics_(std::make_unique<PhysicsSystem>(*this)) {}
 
 World::~World() {
+  // The scene ends: every behaviour that woke hears OnDestroy once, while every object still
+  // exists, so that a shared instance it published is withdrawn before another world is made.
+  const std::vector<GameObject*> live = objectList_;
+  for (GameObject* o : live)
+    for (auto& c : o->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_ && !c->destroyed_) b->OnDestroy();
   // Coroutine frames first: their locals may refer to objects.
   for (auto& e : routines_)
     if (e.handle) e.handle.destroy();

@@ -1,0 +1,182 @@
+// The game's own runner commands (start, launch, until) and the soak option, given bad values:
+// each answers with one clear line and a non-zero exit, never a crash.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  bool exited = false;  ///< ended by exit, not by a signal
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+class GameCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("polyx-gamecmd-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  /// Runs build/polyx with exactly these arguments (quoted by the caller where needed).
+  Outcome Polyx(const std::string& args) {
+    const std::string cmd = std::string("'") + POLYX_BINARY + "' " + args + " > '" + (dir_ / "out").string() +
+                            "' 2> '" + (dir_ / "err").string() + "'";
+    const int st = std::system(cmd.c_str());
+    Outcome o;
+    o.exited = WIFEXITED(st) && WEXITSTATUS(st) < 128;  // the shell reports a signal as 128 + N
+    o.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    o.out = Slurp(dir_ / "out");
+    o.err = Slurp(dir_ / "err");
+    return o;
+  }
+  /// Runs a scenario headless on the fixture levels with a fixed seed.
+  Outcome Scenario(const std::string& script) {
+    std::ofstream(dir_ / "script.txt") << script;
+    return Polyx("--headless --seed 5 --levels '" + Levels() + "' --data-dir '" + (dir_ / "data").string() +
+                 "' --scenario '" + (dir_ / "script.txt").string() + "'");
+  }
+  static std::string Levels() { return std::string(POLYX_TEST_DATA) + "/gameplay/levels"; }
+
+  fs::path dir_;
+};
+
+/// The line of `err` that holds `text`, or empty.
+std::string LineWith(const std::string& err, const std::string& text) {
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find(text) != std::string::npos) return line;
+  return {};
+}
+
+TEST_F(GameCommands, BadValuesFailOnTheirLineWithoutACrash) {
+  // Level 1 of the fixture holds two shapes; their names come from the seed, so take them from a run.
+  const Outcome named = Scenario("start 1\nframes 1\ndump\n");
+  ASSERT_EQ(named.code, 0) << named.err;
+  const nlohmann::json d = nlohmann::json::parse(named.out.substr(0, named.out.find('\n')));
+  ASSERT_EQ(d["shapes"].size(), 2u);
+  const std::string a = d["shapes"][0]["name"], b = d["shapes"][1]["name"];
+  const std::string inLevel = "start 1\nframes 1\n";
+
+  struct Case {
+    std::string script;
+    std::string message;  ///< must appear on the failing line
+  };
+  const std::vector<Case> cases = {
+      {"start 0\n", "scenario line 1: start needs a level number 1 to 320"},
+      {"start 321\n", "scenario line 1: start needs a level number 1 to 320"},
+      {"start -1\n", "scenario line 1: start needs a level number 1 to 320"},
+      {"start abc\n", "scenario line 1: start needs a level number 1 to 320"},
+      {"start 1.5\n", "scenario line 1: start needs a level number 1 to 320"},
+      {"start 99999999999999999999\n", "scenario line 1: start needs a level number 1 to 320"},
+      {"start\n", "scenario line 1: start needs a level number 1 to 320"},
+      {"start 1 2\n", "scenario line 1: start needs a level number 1 to 320"},
+      {"start 100\n", "scenario line 1: level 100 could not be started"},  // no such file in the fixture
+      {inLevel + "launch Nothing at " + b + " 5\n", "scenario line 3: no active shape named 'Nothing'"},
+      {inLevel + "launch " + a + " at Nothing 5\n", "scenario line 3: no active shape named 'Nothing'"},
+      {inLevel + "launch " + a + " at " + b + " nan\n", "scenario line 3: bad force 'nan'"},
+      {inLevel + "launch " + a + " at " + b + " inf\n", "scenario line 3: bad force 'inf'"},
+      {inLevel + "launch " + a + " at " + b + " -3\n", "scenario line 3: bad force '-3'"},
+      {inLevel + "launch " + a + " at " + b + " 1001\n", "scenario line 3: bad force '1001'"},
+      {inLevel + "launch " + a + " at " + a + " 5\n", "scenario line 3: the launch direction has no length"},
+      {inLevel + "launch " + a + " at " + b + " 1000\n", "scenario line 3: shape '" + a + "' or its drag point"},
+      {inLevel + "launch " + a + " dir 0 0 5\n", "scenario line 3: the launch direction has no length"},
+      {inLevel + "launch " + a + " dir nan 1 5\n", "scenario line 3: launch SHAPE dir DX DZ FORCE needs three numbers"},
+      {inLevel + "launch " + a + " dir 1 -inf 5\n", "scenario line 3: launch SHAPE dir DX DZ FORCE needs three numbers"},
+      {inLevel + "launch " + a + " dir 1 0 -1\n", "scenario line 3: launch SHAPE dir DX DZ FORCE needs three numbers"},
+      {inLevel + "launch " + a + " sideways 1 5\n", "scenario line 3: launch SHAPE at OTHER FORCE, or launch SHAPE dir"},
+      {"launch\n", "scenario line 1: launch SHAPE at OTHER FORCE, or launch SHAPE dir"},
+      {"until\n", "scenario line 1: until STATE [MAX_S]"},
+      {"until bogus\n", "scenario line 1: until STATE [MAX_S]"},
+      {"until Running\n", "scenario line 1: until STATE [MAX_S]"},
+      {"until menu 1 2\n", "scenario line 1: until STATE [MAX_S]"},
+      {"until menu abc\n", "scenario line 1: bad seconds 'abc'"},
+      {"until menu -1\n", "scenario line 1: bad seconds '-1'"},
+      {"until menu nan\n", "scenario line 1: bad seconds 'nan'"},
+      {"until menu inf\n", "scenario line 1: bad seconds 'inf'"},
+      {"until menu 1e7\n", "scenario line 1: bad seconds '1e7'"},
+      {"until running 0.5\n", "scenario line 1: state is menu, not running, after 0.5 s"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Scenario(c.script);
+    EXPECT_TRUE(o.exited) << c.script << "crashed: " << o.err;
+    EXPECT_EQ(o.code, 1) << c.script;
+    EXPECT_NE(LineWith(o.err, c.message), "") << c.script << "gave: " << o.err;
+  }
+}
+
+TEST_F(GameCommands, BadSoakOptionsFailWithOneLine) {
+  const std::string data = "--data-dir '" + (dir_ / "data").string() + "' ";
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"--headless --soak 0", "polyx: --soak takes seconds from 1 to 604800, not '0'"},
+      {"--headless --soak -5", "polyx: --soak takes seconds from 1 to 604800, not '-5'"},
+      {"--headless --soak abc", "polyx: --soak takes seconds from 1 to 604800, not 'abc'"},
+      {"--headless --soak nan", "polyx: --soak takes seconds from 1 to 604800, not 'nan'"},
+      {"--headless --soak inf", "polyx: --soak takes seconds from 1 to 604800, not 'inf'"},
+      {"--headless --soak 1e9", "polyx: --soak takes seconds from 1 to 604800, not '1e9'"},
+      {"--headless --soak ''", "polyx: --soak takes seconds from 1 to 604800, not ''"},
+      {"--headless --soak", "polyx: --soak needs a value"},
+      {"--soak 5", "polyx: --soak needs --headless"},
+      {"--headless --soak 5 --scenario -", "polyx: --soak and --scenario cannot be used together"},
+      {"--headless --soak 5 --seed -1", "polyx: --seed takes a whole number 0 or more, not '-1'"},
+      {"--headless --soak 5 --levels /no/such/folder", "/no/such/folder"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = Polyx(data + c.args + " < /dev/null");
+    EXPECT_TRUE(o.exited) << c.args << " crashed: " << o.err;
+    EXPECT_NE(o.code, 0) << c.args;
+    EXPECT_NE(LineWith(o.err, c.message), "") << c.args << " gave: " << o.err;
+  }
+  // A levels folder without one playable level file leaves nothing to soak.
+  fs::create_directories(dir_ / "empty");
+  std::ofstream(dir_ / "empty" / "level001.txt") << "nothing here\n";
+  const Outcome empty = Polyx(data + "--headless --soak 5 --levels '" + (dir_ / "empty").string() + "'");
+  EXPECT_EQ(empty.code, 2);
+  EXPECT_NE(LineWith(empty.err, "polyx: soak: no playable level files in"), "") << empty.err;
+}
+
+TEST_F(GameCommands, AShortSoakPlaysRestartsAndReportsItsFigures) {
+  const Outcome o = Polyx("--headless --soak 3 --seed 11 --levels '" + Levels() + "' --data-dir '" +
+                          (dir_ / "data").string() + "'");
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string figures = LineWith(o.out, " frames, ");
+  ASSERT_NE(figures, "") << o.out;
+  long frames = 0, started = 0, wins = 0, losses = 0, restarts = 0;
+  ASSERT_EQ(std::sscanf(figures.c_str(), "soak: %ld frames, %ld levels started, %ld wins, %ld losses, %ld restarts",
+                        &frames, &started, &wins, &losses, &restarts),
+            5)
+      << figures;
+  EXPECT_GT(frames, 1000);
+  EXPECT_GT(started, 0);
+  EXPECT_GT(restarts, 0);
+  EXPECT_NE(figures.find("resident memory"), std::string::npos) << figures;
+  // The data folder given is the one it played in: the progress it made is there.
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "prefs.txt") || fs::exists(dir_ / "data" / "audio.dat")) << o.out;
+}
+
+}  // namespace
