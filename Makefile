@@ -19,7 +19,11 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_chec
 	LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp:print_suppressions=0 \
 	$(if $(GL_DRIVER),LD_PRELOAD=$(GL_DRIVER))
 
-.PHONY: play test build deps bench clean test-sanitize fuzz
+# The soak run: SOAK_SECONDS of random play, checked after every frame (see `polyx --help`).
+SOAK_SECONDS ?= 180
+SOAK_SEED ?= 1
+
+.PHONY: play test build deps bench clean test-sanitize fuzz soak
 
 deps:
 	@bash scripts/install-deps
@@ -38,6 +42,9 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+
+soak: build
+	./$(BUILD_DIR)/polyx --headless --soak $(SOAK_SECONDS) --seed $(SOAK_SEED)
 
 # The whole test suite again, built and run under the sanitizers.
 test-sanitize: deps
