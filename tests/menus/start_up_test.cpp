@@ -45,6 +45,19 @@ TEST_F(StartUp, FirstStartShowsTheWelcomePanelThenTheTutorialAfterTwoAndAHalfSec
   EXPECT_FALSE(DataExists("audio.dat"));
 }
 
+// Under the welcome panel nothing answers the back key: no click, no pause, and the start-up
+// still opens the first menu on time.
+TEST_F(StartUp, TheBackKeyUnderTheWelcomePanelDoesNothing) {
+  const MenuRun r = Play("frames 1\ndump\nkey back\nframes 1\nkey back\nframes 1\ndump\nseconds 2.6\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<json> d = r.dumps();
+  EXPECT_EQ(d[1]["gameState"], "menu");
+  EXPECT_EQ(d[1]["timeScale"], 1.0);
+  EXPECT_FALSE(Sounded(d[1], "buttonSFX"));
+  EXPECT_TRUE(IsActive(d[2], "tutorPanel"));
+  EXPECT_EQ(d[2]["gameState"], "menu");
+}
+
 TEST_F(StartUp, StoredSwitchesDecideTheFirstScreenAndTheBoard) {
   struct Case {
     const char* prefs;
