@@ -1,7 +1,7 @@
 // The advertising manager against a recording ad network: what it asks the network for at
-// start-up, that one manager serves the run, what a reward grants and when it is used up, and
-// the banner's end at quit. No controller is in these worlds, so the points that touch panels
-// are left to the scenario tests.
+// start-up, that one manager serves the run, what a reward grants and when it is used up, the
+// watch button when the video has gone, and the banner's end at quit.
+#include "game/game_manager.h"
 #include "levels/level_manager.h"
 #include "platform/audio/null_audio_backend.h"
 #include "platform/core/world.h"
@@ -41,9 +41,10 @@ struct RecordingVideo : RewardedVideo {
   };
   std::vector<LoadCall> loads;
   bool ready = false;
+  int shows = 0;
   void Load(const AdRequest& r, const std::string& unit) override { loads.push_back({r, unit}); }
   bool IsLoaded() const override { return ready; }
-  void Show() override {}
+  void Show() override { ++shows; }
   bool showing() const override { return false; }
   /// Delivers an event to every subscriber, as the network's Tick would.
   void Deliver(const std::function<void(RewardedVideoListener&)>& fn) { ForEachListener(fn); }
@@ -183,6 +184,30 @@ TEST_F(AdmanagerTest, AVideoIsRequestedAtALossOnlyWhenNoneIsReady) {
   ads::RewardPointOfLoss();
   ads::RewardPointOfLevelStart();
   EXPECT_EQ(ads->video.loads.size(), 3u);
+}
+
+// The offer stood when the award panel opened; a video gone by the time the player presses watch
+// leaves the lost panel instead.
+TEST_F(AdmanagerTest, TheWatchButtonPlaysTheVideoOnlyWhileOneIsReady) {
+  Make("Admanager");
+  Frame();
+  LevelManager* level = world.CreateObject("levelManager")->AddComponent<LevelManager>();
+  GameObject* award = world.CreateObject("awardPanel");
+  GameObject* lost = world.CreateObject("lostPanel");
+  GameManager* gm = world.CreateObject("GameManager")->AddComponent<GameManager>();
+  gm->levelManager = level;
+  gm->awardPanel = award;
+  gm->lostPanel = lost;
+  for (const bool ready : {true, false}) {
+    award->SetActive(true);
+    lost->SetActive(false);
+    ads->video.ready = ready;
+    const int before = ads->video.shows;
+    gm->OnAwardPanelAwardClick();
+    EXPECT_FALSE(award->activeSelf());
+    EXPECT_EQ(ads->video.shows - before, ready ? 1 : 0);
+    EXPECT_EQ(lost->activeSelf(), !ready);
+  }
 }
 
 TEST_F(AdmanagerTest, QuitDestroysTheBanner) {
