@@ -1,0 +1,217 @@
+#include "game_session.h"
+
+#include "app/game_hooks.h"
+#include "app/scenario_runner.h"
+#include "game/game_manager.h"
+#include "levels/kind.h"
+#include "levels/level_manager.h"
+#include "platform/app/app.h"
+#include "platform/core/world.h"
+#include "platform/scene/collider.h"
+#include "platform/scene/render_components.h"
+#include "platform/scene/rigidbody.h"
+#include "shapes/player.h"
+
+#include <glm/geometric.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace polyx {
+
+namespace {
+
+// The speed above which a shape keeps a move in progress (the shapes' own settling rule).
+constexpr float kSettleSpeed = 0.8f;
+
+std::string Num(double v) {
+  std::ostringstream s;
+  s.precision(9);
+  s << v;
+  return s.str();
+}
+
+}  // namespace
+
+GameSession::GameSession() = default;
+
+GameSession::~GameSession() {
+  runner_.reset();
+  app_.reset();
+  GameManager::instance = nullptr;
+  if (!dataDir_.empty() && owner_ == ::getpid()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
+}
+
+bool GameSession::Init(const std::string& levelsDir, unsigned long long seed, std::string& error) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "polyx-levels-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) {
+    error = "cannot make a private data folder under " + std::filesystem::temp_directory_path().string();
+    return false;
+  }
+  dataDir_ = tmpl;
+  owner_ = ::getpid();
+  GameManager::instance = nullptr;
+  AppConfig config;
+  config.headless = true;
+  config.scripted = true;
+  config.dataDir = dataDir_;
+  config.levelsDir = levelsDir;
+  config.seed = seed;
+  config.adsOffline = true;
+  config.socialOffline = true;
+  app_ = std::make_unique<App>();
+  if (!app_->Init(config, RegisterGame, error)) return false;
+  runner_ = std::make_unique<ScenarioRunner>(*app_);
+  InstallGameCommands(*runner_);
+  return GameManager::instance != nullptr || (error = "the scene has no GameManager", false);
+}
+
+bool GameSession::Start(int level, std::string& error) {
+  if (!runner_->RunLine("start " + std::to_string(level), error)) return false;
+  frame_ = 0;
+  return true;
+}
+
+void GameSession::Frames(long n) {
+  runner_->Frames(n);
+  frame_ += n;
+}
+
+bool GameSession::Launch(int index, float dx, float dz, float force, std::string& error) {
+  const std::vector<ShapeView> shapes = Shapes();
+  if (index < 0 || index >= static_cast<int>(shapes.size()) || !shapes[static_cast<size_t>(index)].active) {
+    error = "shape " + std::to_string(index) + " is not on the board";
+    return false;
+  }
+  const int before = MovesLeft();
+  const std::string line = "launch " + shapes[static_cast<size_t>(index)].name + " dir " + Num(dx) + " " + Num(dz) +
+                           " " + Num(force);
+  if (!runner_->RunLine(line, error)) return false;
+  frame_ += 3;
+  if (MovesLeft() != before - 1) {
+    error = "the touch did not launch " + shapes[static_cast<size_t>(index)].name;
+    return false;
+  }
+  return true;
+}
+
+std::vector<ShapeView> GameSession::Shapes() const {
+  std::vector<ShapeView> out;
+  GameManager* gm = GameManager::instance;
+  if (!gm || !gm->levelManager) return out;
+  int i = 0;
+  for (GameObject* c : gm->levelManager->gameObject()->children()) {
+    ShapeView v;
+    v.index = i++;
+    v.name = c->name();
+    v.kind = KindOfName(v.name).value_or(-1);
+    v.pos = c->position();
+    v.active = c->activeInHierarchy();
+    if (auto* rb = c->GetComponent<Rigidbody>()) v.speed = glm::length(rb->velocity());
+    if (auto* p = c->GetComponent<Player>()) {
+      v.mature = p->isMature;
+      v.removed = p->objectRemoved;
+    }
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::vector<ShapeView> GameSession::ActiveShapes() const {
+  std::vector<ShapeView> out;
+  for (const ShapeView& s : Shapes())
+    if (s.active) out.push_back(s);
+  return out;
+}
+
+std::string GameSession::State() const {
+  GameManager* gm = GameManager::instance;
+  return gm ? GameStateName(gm->gameState) : "none";
+}
+
+bool GameSession::Running() const {
+  GameManager* gm = GameManager::instance;
+  return gm && gm->gameState == GameState::running;
+}
+
+bool GameSession::Won() const {
+  GameManager* gm = GameManager::instance;
+  return gm && gm->gameState == GameState::winning;
+}
+
+bool GameSession::Moving() const {
+  GameManager* gm = GameManager::instance;
+  if (!gm) return false;
+  if (gm->moveDetected || gm->moveDelay > 0.f) return true;
+  for (const ShapeView& s : Shapes())
+    if (s.active && s.speed > kSettleSpeed) return true;
+  return false;
+}
+
+int GameSession::MovesLeft() const {
+  GameManager* gm = GameManager::instance;
+  return gm && gm->levelManager ? gm->levelManager->moves : 0;
+}
+
+float GameSession::TimeLeft() const {
+  GameManager* gm = GameManager::instance;
+  return gm && gm->levelManager ? gm->levelManager->timer : 0.f;
+}
+
+int GameSession::ActiveCount() const {
+  GameManager* gm = GameManager::instance;
+  return gm && gm->levelManager ? gm->levelManager->PolyxObjCount() : 0;
+}
+
+float GameSession::Dt() const { return app_->config().dt; }
+
+std::optional<glm::vec2> GameSession::ScreenOf(const glm::vec3& p) const {
+  World& w = app_->world();
+  Camera* cam = w.mainCamera();
+  if (!cam) return std::nullopt;
+  return cam->WorldToScreenPoint(p, w.input().screenSize());
+}
+
+glm::vec2 GameSession::ScreenSize() const { return glm::vec2(app_->world().input().screenSize()); }
+
+BoardBounds GameSession::Bounds() const {
+  BoardBounds b;
+  GameManager* gm = GameManager::instance;
+  if (!gm) return b;
+  bool first = true;
+  float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+  // Each wall is a scaled unit box; the board's inside ends at the wall's inner face.
+  for (Collider* c : {gm->framec1, gm->framec2, gm->framec3, gm->framec4}) {
+    if (!c) return b;
+    const GameObject* o = c->gameObject();
+    const glm::vec3 p = o->position();
+    const glm::vec3 s = o->localScale();
+    if (first) minX = -1e9f, maxX = 1e9f, minZ = -1e9f, maxZ = 1e9f, first = false;
+    if (s.x < s.z) {  // a wall along z: left or right
+      if (p.x < 0) minX = std::max(minX, p.x + s.x / 2);
+      else maxX = std::min(maxX, p.x - s.x / 2);
+    } else {
+      if (p.z < 0) minZ = std::max(minZ, p.z + s.z / 2);
+      else maxZ = std::min(maxZ, p.z - s.z / 2);
+    }
+  }
+  b = {minX, maxX, minZ, maxZ};
+  return b;
+}
+
+float GameSession::MagMultiplier(int index) const {
+  GameManager* gm = GameManager::instance;
+  if (!gm || !gm->levelManager) return 2.f;
+  const auto& ch = gm->levelManager->gameObject()->children();
+  if (index < 0 || index >= static_cast<int>(ch.size())) return 2.f;
+  const Player* p = ch[static_cast<size_t>(index)]->GetComponent<Player>();
+  return p ? p->magMultiplier : 2.f;
+}
+
+}  // namespace polyx

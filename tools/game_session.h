@@ -1,0 +1,86 @@
+#pragma once
+// One attempt at a level in the real game, headless and in this process: the whole app with its
+// scene, driven through the scenario runner's own commands (`start`, `launch`), so every shot
+// goes down the same touch path a finger takes. There is one game per process (the controller
+// has a shared instance), which is why the solver copies whole processes to branch.
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace polyx {
+
+class App;
+class ScenarioRunner;
+class GameManager;
+
+/// What a tool sees of one shape on the board.
+struct ShapeView {
+  int index = 0;          ///< position among the level manager's children: placement order
+  std::string name;       ///< object name, e.g. "Cube3"
+  int kind = -1;          ///< kind index of the name's prefix (levels/kind.h)
+  glm::vec3 pos{0.f};     ///< world position
+  float speed = 0.f;      ///< length of the velocity
+  bool active = false;    ///< on the board (active in hierarchy)
+  bool mature = false;    ///< grown up: may be launched by a person
+  bool removed = false;   ///< removal has begun
+};
+
+/// The board's inner edges in world x and z, read from the frame's four walls.
+struct BoardBounds {
+  float minX = -5.f, maxX = 5.f, minZ = -7.f, maxZ = 7.f;
+};
+
+class GameSession {
+ public:
+  GameSession();
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  /// Builds the app headless and scripted with `seed`, the level files of `levelsDir` and a
+  /// fresh private data folder. False with `error` when the app cannot start.
+  bool Init(const std::string& levelsDir, unsigned long long seed, std::string& error);
+  /// Starts `level` through the runner's `start`; false with `error` when it does not run.
+  bool Start(int level, std::string& error);
+  /// Runs n frames.
+  void Frames(long n);
+  /// Launches shape `index` along the board direction (dx, dz) with `force` through the runner's
+  /// `launch ... dir`; false with `error` when the runner refuses or no move was used.
+  bool Launch(int index, float dx, float dz, float force, std::string& error);
+
+  /// Every child of the level manager, in child order.
+  std::vector<ShapeView> Shapes() const;
+  /// Active shapes only.
+  std::vector<ShapeView> ActiveShapes() const;
+  /// "running", "winning", "lost", ...
+  std::string State() const;
+  bool Running() const;
+  bool Won() const;
+  /// True when a move is in progress or any active shape moves faster than the settling speed.
+  bool Moving() const;
+  int MovesLeft() const;
+  float TimeLeft() const;
+  int ActiveCount() const;
+  /// Frames run since the level started.
+  long FrameNumber() const { return frame_; }
+  float Dt() const;
+  /// The screen point of a world point, if the camera sees it; pixels, origin lower left.
+  std::optional<glm::vec2> ScreenOf(const glm::vec3& p) const;
+  glm::vec2 ScreenSize() const;
+  BoardBounds Bounds() const;
+  /// The drag factor of a shape's aim (force per unit of drag).
+  float MagMultiplier(int index) const;
+
+ private:
+  std::unique_ptr<App> app_;
+  std::unique_ptr<ScenarioRunner> runner_;
+  std::string dataDir_;   ///< private data folder, removed with the session (by its creator)
+  int owner_ = 0;         ///< pid that made dataDir_; only it removes the folder
+  long frame_ = 0;        ///< frames since Start
+};
+
+}  // namespace polyx

@@ -1,0 +1,164 @@
+#include "level_generator.h"
+
+#include "child_process.h"
+#include "level_checks.h"
+#include "level_design.h"
+#include "levels/level_file.h"
+#include "levels/level_table.h"
+#include "solver.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace polyx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Relabellings a design must be won under before it is kept.
+constexpr int kRelabellings = 4;
+// Designs tried per level before the generator gives up on it.
+constexpr int kVariants = 16;
+// Search time per relabelling while designing.
+constexpr double kDesignBudget = 25.0;
+
+bool WriteFile(const fs::path& path, const std::string& text, std::string& error) {
+  const fs::path tmp = path.string() + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f || !(f << text) || !(f.flush())) {
+      error = "cannot write " + tmp.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    error = "cannot replace " + path.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+// Designs, checks and writes one level; returns the report line.
+std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area) {
+  const LevelTable table = MakeLevelTable();
+  const LevelData lim = table[static_cast<size_t>(level - 1)];
+  const fs::path work = fs::temp_directory_path() / ("polyx-gen-" + std::to_string(::getpid()) + "-" + std::to_string(level));
+  fs::create_directories(work);
+  const std::string name = LevelResourceName(level) + ".txt";
+  std::string last, lastText, rejected;
+  Design lastDesign;
+  for (int variant = 0; variant < kVariants; ++variant) {
+    const Design d = DesignLevel(level, DesignLimits{lim.moves, lim.timer}, area, o.seed, variant);
+    const std::string problem = CheckDesign(d, area);
+    if (!problem.empty()) {
+      last = problem;
+      rejected += " [" + std::to_string(variant) + ": " + last + "]";
+      continue;
+    }
+    const std::string text = WriteLevelFile(d.Shapes());
+    lastText = text;
+    lastDesign = d;
+    std::string error;
+    if (!WriteFile(work / name, text, error)) return "level " + std::to_string(level) + ": " + error;
+    bool ok = true;
+    for (std::uint64_t k = 0; k < 2 && ok; ++k) {
+      const std::string idle = IdleCheck(level, 900 + k, work.string());
+      if (!idle.empty()) ok = false, last = idle;
+    }
+    if (!ok) {
+      rejected += " [" + std::to_string(variant) + ": " + last + "]";
+      continue;
+    }
+    std::set<std::string> seen;
+    Solution first;
+    float worstTime = 0.f;
+    int worstMoves = 0;
+    for (std::uint64_t k = 0; ok && static_cast<int>(seen.size()) < kRelabellings && k < 12; ++k) {
+      const std::uint64_t seed = o.seed * 100000ULL + static_cast<std::uint64_t>(variant) * 100ULL + k + 1;
+      const std::optional<std::string> out = RunInChild([&] {
+        SolveOptions so;
+        so.level = level;
+        so.seed = seed;
+        so.levelsDir = work.string();
+        so.budgetSeconds = kDesignBudget;
+        return EncodeResult(Solve(so));
+      });
+      SolveResult r;
+      if (!out || !DecodeResult(*out, r)) {
+        ok = false, last = "the solver died";
+        break;
+      }
+      if (seen.count(r.relabelling)) continue;
+      if (!r.solved) {
+        ok = false, last = "no win found for " + r.relabelling;
+        break;
+      }
+      if (seen.empty()) first = r.solution;
+      seen.insert(r.relabelling);
+      worstTime = std::max(worstTime, r.timeUsed);
+      worstMoves = std::max(worstMoves, static_cast<int>(r.solution.shots.size()));
+    }
+    if (!ok || static_cast<int>(seen.size()) < kRelabellings) {
+      if (ok) last = "too few distinct relabellings";
+      rejected += " [" + std::to_string(variant) + ": " + last + "]";
+      continue;
+    }
+    fs::create_directories(o.solutionsDir);
+    if (!WriteFile(fs::path(o.levelsDir) / name, text, error) ||
+        !WriteFile(SolutionPath(o.solutionsDir, level), WriteSolution(first), error))
+      return "level " + std::to_string(level) + ": " + error;
+    fs::remove_all(work);
+    std::ostringstream line;
+    line << "level " << level << ": design " << variant << ", " << d.ShapeCount() << " shapes, " << d.GroupCount()
+         << " groups, " << d.units.size() << " units for " << lim.moves << " moves / " << lim.timer
+         << " s; won under " << seen.size() << " relabellings in up to " << worstMoves << " moves and "
+         << worstTime << " s — " << d.idea;
+    if (!rejected.empty()) line << "; set aside:" << rejected;
+    return line.str();
+  }
+  fs::remove_all(work);
+  // Nothing passed: keep the last design on disk so the set is whole, and say so.
+  std::string error;
+  if (!lastText.empty()) WriteFile(fs::path(o.levelsDir) / name, lastText, error);
+  return "level " + std::to_string(level) + ": UNVERIFIED (" + last + ")";
+}
+
+}  // namespace
+
+int RunGenerate(const ToolOptions& o) {
+  std::error_code ec;
+  fs::create_directories(o.levelsDir, ec);
+  if (ec) {
+    std::cerr << "polyx-levels: cannot make " << o.levelsDir << ": " << ec.message() << "\n";
+    return 2;
+  }
+  const BoardArea area = ReadBoardArea(o.levelsDir);
+  int failed = 0;
+  ChildPool pool(o.jobs);
+  for (int level = o.from; level <= o.to; ++level)
+    pool.Add([&o, level, area] { return GenerateLevel(level, o, area); },
+             [&failed, level](const std::optional<std::string>& text) {
+               const std::string line = text ? *text : "level " + std::to_string(level) + ": UNVERIFIED (the generator died)";
+               if (line.find("UNVERIFIED") != std::string::npos) ++failed;
+               std::cout << line << std::endl;
+             });
+  if (!pool.Run()) {
+    std::cerr << "polyx-levels: cannot start a child process\n";
+    return 2;
+  }
+  std::cout << (o.to - o.from + 1 - failed) << " of " << (o.to - o.from + 1) << " levels designed and won under "
+            << kRelabellings << " relabellings" << std::endl;
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace polyx

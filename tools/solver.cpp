@@ -1,0 +1,477 @@
+#include "solver.h"
+
+#include "game_session.h"
+#include "levels/kind.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace polyx {
+
+namespace {
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Candidates simulated at one branch point before the best are followed.
+constexpr std::size_t kEvaluatePerNode = 64;
+// Best outcomes followed deeper at each branch point.
+constexpr std::size_t kFollowPerNode = 3;
+// Longest wait for the board to settle after a launch before the next shot is taken anyway.
+constexpr double kSettleCap = 4.0;
+// Pixels a drag point keeps from the screen's edge.
+constexpr float kScreenMargin = 12.f;
+// Strongest aimed force (the shapes' largest drag times its factor).
+constexpr float kMaxForce = 30.f;
+
+struct Candidate {
+  int shape = 0;
+  float dx = 0.f, dz = 1.f, force = 10.f;
+  float prior = 0.f;  // lower first
+};
+
+// What one simulated shot led to; sent through a pipe, so plain data only.
+struct Outcome {
+  int status = 2;       // 0: still running at the next branch point, 1: won in time, 2: lost or out of time
+  int remaining = 0;    // active shapes at the next branch point
+  int movesLeft = 0;
+  long frame = 0;       // frame of the win, or of the next branch point
+};
+
+// One shot of a path, sent through a pipe.
+struct WireShot {
+  long waitFrames = 0;
+  int shape = 0;
+  float dx = 0.f, dz = 0.f, force = 0.f;
+  char name[40] = {};
+};
+
+struct WireHeader {
+  int found = 0;
+  int count = 0;
+  long tried = 0;
+  long winFrame = 0;
+};
+
+bool WriteAll(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void* data, size_t n) {
+  char* p = static_cast<char*>(data);
+  while (n > 0) {
+    const ssize_t r = ::read(fd, p, n);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+class Search {
+ public:
+  Search(GameSession& game, const SolveOptions& o, double deadline)
+      : g_(game), o_(o), deadline_(deadline),
+        gapFrames_(static_cast<long>(std::ceil(kMinGap / game.Dt() - 1e-6))),
+        capFrames_(static_cast<long>(std::ceil(kSettleCap / game.Dt()))) {}
+
+  /// Runs frames to the first moment a shot may be taken; false when the level ended first.
+  bool ToFirstBranch() { return Advance(/*afterLaunch=*/false) == 0; }
+
+  /// Depth-first search from the current branch point; on success `path_` holds the shots.
+  bool Dfs() {
+    if (Now() > deadline_ || g_.MovesLeft() < 1) return false;
+    std::vector<Candidate> cands = Candidates();
+    const size_t limit = std::min(cands.size(), kEvaluatePerNode);
+    std::vector<std::pair<Outcome, size_t>> results;
+    const size_t jobs = static_cast<size_t>(std::max(1, o_.jobs));
+    for (size_t start = 0; start < limit; start += jobs) {
+      if (Now() > deadline_) return false;
+      const size_t end = std::min(limit, start + jobs);
+      std::vector<std::pair<pid_t, int>> kids;
+      for (size_t i = start; i < end; ++i) {
+        int fds[2];
+        if (::pipe(fds) != 0) return false;
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+          ::close(fds[0]);
+          Outcome out = Try(cands[i]);
+          WriteAll(fds[1], &out, sizeof out);
+          ::_exit(0);
+        }
+        ::close(fds[1]);
+        kids.emplace_back(pid, fds[0]);
+      }
+      for (size_t k = 0; k < kids.size(); ++k) {
+        Outcome out;
+        if (!ReadAll(kids[k].second, &out, sizeof out)) out.status = 2;
+        ::close(kids[k].second);
+        int st = 0;
+        ::waitpid(kids[k].first, &st, 0);
+        ++tried_;
+        results.emplace_back(out, start + k);
+      }
+      for (const auto& [out, i] : results) {
+        if (out.status == 1) {
+          path_.push_back(MakeShot(cands[i]));
+          winFrame_ = out.frame;
+          return true;
+        }
+      }
+    }
+    // Keep what can still be won, best first: most shapes gone, then the earliest.
+    std::vector<std::pair<Outcome, size_t>> live;
+    for (const auto& r : results) {
+      const Outcome& out = r.first;
+      if (out.status != 0 || out.movesLeft < 1) continue;
+      if (out.remaining > 4 * out.movesLeft) continue;
+      live.push_back(r);
+    }
+    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+      if (a.first.remaining != b.first.remaining) return a.first.remaining < b.first.remaining;
+      return a.first.frame < b.first.frame;
+    });
+    // Outcomes that left the same number of shapes at the same moment are most likely the same.
+    std::set<std::pair<int, long>> seen;
+    size_t followed = 0;
+    for (const auto& [out, i] : live) {
+      if (followed >= kFollowPerNode || Now() > deadline_) break;
+      if (!seen.insert({out.remaining, out.frame}).second) continue;
+      ++followed;
+      if (Follow(cands[i])) return true;
+    }
+    return false;
+  }
+
+  std::vector<Shot> path() const { return path_; }
+  long tried() const { return tried_; }
+  long winFrame() const { return winFrame_; }
+
+ private:
+  // Runs frames until the next branch point. Returns 0 at a branch point, 1 when won in time,
+  // 2 when lost or out of time.
+  int Advance(bool afterLaunch) {
+    long quiet = 0;
+    for (;;) {
+      if (g_.Won()) return g_.TimeLeft() > 0.f ? 1 : 2;
+      if (!g_.Running()) return 2;
+      if (g_.TimeLeft() <= 0.f) return 2;
+      const long since = g_.FrameNumber() - lastEnd_;
+      const bool settled = quiet >= 2;
+      const bool ready = HasShooter();
+      const bool mayShoot = g_.MovesLeft() >= 1;
+      if (mayShoot && ready && (!afterLaunch || since >= gapFrames_) && (settled || since >= capFrames_)) return 0;
+      g_.Frames(1);
+      quiet = g_.Moving() ? 0 : quiet + 1;
+    }
+  }
+
+  bool HasShooter() const {
+    for (const ShapeView& s : g_.ActiveShapes())
+      if (s.mature && !s.removed) return true;
+    return false;
+  }
+
+  Shot MakeShot(const Candidate& c) const {
+    Shot s;
+    s.wait = static_cast<double>(g_.FrameNumber() - lastEnd_) * g_.Dt();
+    s.shape = c.shape;
+    s.name = g_.Shapes()[static_cast<size_t>(c.shape)].name;
+    s.dx = c.dx;
+    s.dz = c.dz;
+    s.force = c.force;
+    return s;
+  }
+
+  // Takes the shot here (this process becomes the shot's future).
+  bool Apply(const Candidate& c) {
+    Shot s = MakeShot(c);
+    std::string error;
+    if (!g_.Launch(c.shape, c.dx, c.dz, c.force, error)) return false;
+    path_.push_back(s);
+    lastEnd_ = g_.FrameNumber();
+    return true;
+  }
+
+  Outcome Try(const Candidate& c) {
+    Outcome out;
+    if (!Apply(c)) return out;
+    out.status = Advance(true);
+    out.remaining = g_.ActiveCount();
+    out.movesLeft = g_.MovesLeft();
+    out.frame = g_.FrameNumber();
+    return out;
+  }
+
+  // Follows a shot in a child process that searches on; true with path_ filled on success.
+  bool Follow(const Candidate& c) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      ::close(fds[0]);
+      WireHeader h;
+      bool ok = Apply(c) && Advance(true) == 0 && Dfs();
+      h.found = ok ? 1 : 0;
+      h.tried = tried_;
+      h.winFrame = winFrame_;
+      std::vector<WireShot> shots;
+      if (ok) {
+        for (const Shot& s : path_) {
+          WireShot w;
+          w.waitFrames = std::lround(s.wait / g_.Dt());
+          w.shape = s.shape;
+          w.dx = static_cast<float>(s.dx);
+          w.dz = static_cast<float>(s.dz);
+          w.force = static_cast<float>(s.force);
+          std::snprintf(w.name, sizeof w.name, "%s", s.name.c_str());
+          shots.push_back(w);
+        }
+      }
+      h.count = static_cast<int>(shots.size());
+      WriteAll(fds[1], &h, sizeof h);
+      if (!shots.empty()) WriteAll(fds[1], shots.data(), sizeof(WireShot) * shots.size());
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    WireHeader h;
+    bool ok = ReadAll(fds[0], &h, sizeof h);
+    std::vector<WireShot> shots(ok && h.found ? static_cast<size_t>(std::clamp(h.count, 0, 64)) : 0);
+    if (!shots.empty()) ok = ReadAll(fds[0], shots.data(), sizeof(WireShot) * shots.size());
+    ::close(fds[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    if (!ok) return false;
+    tried_ = std::max(tried_, h.tried);
+    if (!h.found) return false;
+    path_.clear();
+    for (const WireShot& w : shots) {
+      Shot s;
+      s.wait = static_cast<double>(w.waitFrames) * g_.Dt();
+      s.shape = w.shape;
+      s.name = w.name;
+      s.dx = w.dx;
+      s.dz = w.dz;
+      s.force = w.force;
+      path_.push_back(s);
+    }
+    winFrame_ = h.winFrame;
+    return true;
+  }
+
+  bool DragOnScreen(const glm::vec3& pos, const glm::vec3& dir, float force, float mag) const {
+    const glm::vec2 size = g_.ScreenSize();
+    for (const glm::vec3& p : {pos, pos - dir * (force / mag)}) {
+      const auto s = g_.ScreenOf(p);
+      if (!s || s->x < kScreenMargin || s->y < kScreenMargin || s->x > size.x - kScreenMargin ||
+          s->y > size.y - kScreenMargin)
+        return false;
+    }
+    return true;
+  }
+
+  std::vector<Candidate> Candidates() const {
+    const std::vector<ShapeView> all = g_.ActiveShapes();
+    std::vector<ShapeView> shapes;
+    for (const ShapeView& s : all)
+      if (!s.removed) shapes.push_back(s);
+    std::vector<Candidate> out;
+    for (const ShapeView& a : shapes) {
+      if (!a.mature) continue;
+      const float mag = g_.MagMultiplier(a.index);
+      std::vector<std::pair<float, const ShapeView*>> targets;
+      for (const ShapeView& b : shapes)
+        if (b.index != a.index && b.kind != a.kind) {
+          const glm::vec2 d(b.pos.x - a.pos.x, b.pos.z - a.pos.z);
+          targets.emplace_back(glm::length(d), &b);
+        }
+      std::sort(targets.begin(), targets.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      if (targets.size() > 5) targets.resize(5);
+      for (const auto& [dist, b] : targets) {
+        if (dist < 1e-3f) continue;
+        const glm::vec3 u = glm::vec3(b->pos.x - a.pos.x, 0.f, b->pos.z - a.pos.z) / dist;
+        float blockSame = 0.f, blockOther = 0.f;
+        for (const ShapeView& c : shapes) {
+          if (c.index == a.index || c.index == b->index) continue;
+          const glm::vec3 r(c.pos.x - a.pos.x, 0.f, c.pos.z - a.pos.z);
+          const float t = glm::dot(r, u);
+          if (t <= 0.f || t >= dist) continue;
+          const float perp = glm::length(r - u * t);
+          if (perp < 1.05f) (c.kind == a.kind ? blockSame : blockOther) += 1.f;
+        }
+        const float need = (std::sqrt(2.f * 6.5f * dist) + 2.5f) / 1.6f;
+        // The strongest shot whose drag stays on the screen.
+        float lo = 0.f, hi = kMaxForce;
+        if (DragOnScreen(a.pos, u, hi, mag)) lo = hi;
+        for (int it = 0; it < 12 && hi - lo > 0.2f; ++it) {
+          const float mid = 0.5f * (lo + hi);
+          (DragOnScreen(a.pos, u, mid, mag) ? lo : hi) = mid;
+        }
+        const float maxF = std::floor(lo * 10.f) / 10.f;
+        if (maxF < 2.f) continue;
+        std::vector<float> forces;
+        for (float f : {16.f, maxF, 24.f, need * 1.7f, need}) {
+          f = std::min(std::round(f * 10.f) / 10.f, maxF);
+          if (f < 2.f) continue;
+          bool dup = false;
+          for (float h : forces) dup = dup || std::abs(h - f) < 1.5f;
+          if (!dup) forces.push_back(f);
+        }
+        int rank = 0;
+        for (float f : forces) {
+          if (!DragOnScreen(a.pos, u, f, mag)) continue;
+          Candidate c;
+          c.shape = a.index;
+          // Rounded as the solution file writes them, so a stored shot is the shot that was tried.
+          c.dx = std::round(u.x * 1e4f) / 1e4f;
+          c.dz = std::round(u.z * 1e4f) / 1e4f;
+          c.force = f;
+          c.prior = dist + 20.f * blockSame + 3.f * blockOther + 1.5f * static_cast<float>(rank++);
+          out.push_back(c);
+        }
+      }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.prior < y.prior; });
+    return out;
+  }
+
+  GameSession& g_;
+  SolveOptions o_;
+  double deadline_;
+  long gapFrames_;
+  long capFrames_;
+  long lastEnd_ = 0;      // frame at which the previous launch ended (0: the level start)
+  std::vector<Shot> path_;
+  long tried_ = 0;
+  long winFrame_ = 0;
+};
+
+std::string Relabelling(const GameSession& g) {
+  std::string s;
+  for (const ShapeView& v : g.Shapes()) {
+    if (!s.empty()) s += ' ';
+    s += v.kind >= 0 ? std::string(kKindPrefixes[static_cast<size_t>(v.kind)]) : std::string("?");
+  }
+  return s;
+}
+
+}  // namespace
+
+SolveResult Solve(const SolveOptions& o) {
+  SolveResult r;
+  const double t0 = Now();
+  GameSession g;
+  if (!g.Init(o.levelsDir, o.seed, r.error) || !g.Start(o.level, r.error)) return r;
+  r.allowance = g.MovesLeft();
+  r.timeLimit = g.TimeLeft();
+  g.Frames(1);  // the shapes take their names in their first frame
+  std::set<int> kinds;
+  for (const ShapeView& s : g.ActiveShapes()) kinds.insert(s.kind);
+  r.shapes = g.ActiveCount();
+  r.groups = static_cast<int>(kinds.size());
+  r.relabelling = Relabelling(g);
+  Search search(g, o, t0 + o.budgetSeconds);
+  if (search.ToFirstBranch() && search.Dfs()) {
+    r.solved = true;
+    r.solution.level = o.level;
+    r.solution.seed = o.seed;
+    r.solution.shots = search.path();
+    r.timeUsed = static_cast<float>(search.winFrame()) * g.Dt();
+  }
+  r.tried = search.tried();
+  r.searchSeconds = Now() - t0;
+  return r;
+}
+
+bool Replay(const Solution& s, const std::string& levelsDir, float& timeUsed, std::string& error) {
+  GameSession g;
+  if (!g.Init(levelsDir, s.seed, error) || !g.Start(s.level, error)) return false;
+  for (const Shot& t : s.shots) {
+    g.Frames(std::lround(t.wait / g.Dt()));
+    if (!g.Running()) {
+      error = "the level ended (" + g.State() + ") before the launch of " + t.name;
+      return false;
+    }
+    const std::vector<ShapeView> shapes = g.Shapes();
+    if (t.shape >= static_cast<int>(shapes.size()) || shapes[static_cast<size_t>(t.shape)].name != t.name) {
+      error = "shape " + std::to_string(t.shape) + " is not " + t.name;
+      return false;
+    }
+    if (!g.Launch(t.shape, static_cast<float>(t.dx), static_cast<float>(t.dz), static_cast<float>(t.force), error))
+      return false;
+  }
+  while (g.Running() && g.TimeLeft() > 0.f) g.Frames(1);
+  timeUsed = static_cast<float>(g.FrameNumber()) * g.Dt();
+  if (!g.Won() || g.TimeLeft() <= 0.f) {
+    error = "the level is " + g.State() + " with " + std::to_string(g.ActiveCount()) + " shapes left";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace polyx
+
+namespace polyx {
+
+std::string EncodeResult(const SolveResult& r) {
+  std::ostringstream o;
+  o.precision(9);
+  o << "result " << (r.solved ? 1 : 0) << " " << r.shapes << " " << r.groups << " " << r.allowance << " "
+    << r.timeLimit << " " << r.timeUsed << " " << r.searchSeconds << " " << r.tried << "\n";
+  o << "relabelling " << r.relabelling << "\n";
+  o << "error " << r.error << "\n";
+  if (r.solved) o << WriteSolution(r.solution);
+  return o.str();
+}
+
+bool DecodeResult(const std::string& text, SolveResult& out) {
+  std::istringstream in(text);
+  std::string line, word;
+  SolveResult r;
+  if (!std::getline(in, line)) return false;
+  {
+    std::istringstream w(line);
+    int solved = 0;
+    if (!(w >> word >> solved >> r.shapes >> r.groups >> r.allowance >> r.timeLimit >> r.timeUsed >> r.searchSeconds >>
+          r.tried) ||
+        word != "result")
+      return false;
+    r.solved = solved == 1;
+  }
+  if (!std::getline(in, line) || line.rfind("relabelling ", 0) != 0) return false;
+  r.relabelling = line.substr(12);
+  if (!std::getline(in, line) || line.rfind("error", 0) != 0) return false;
+  r.error = line.size() > 6 ? line.substr(6) : "";
+  std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (r.solved) {
+    std::string error;
+    if (!ReadSolution(rest, r.solution, error)) return false;
+  }
+  out = r;
+  return true;
+}
+
+}  // namespace polyx

@@ -1,0 +1,56 @@
+#pragma once
+// The solver: searches sequences of launches through the real game, headless. A branch point is
+// the whole process: fork() copies the game exactly (physics, clocks, random generator), so a
+// child can try one shot and report, and the search never needs to replay a prefix. The shots
+// it returns are ones a person can make: the shape has grown up, the finger stays on the screen,
+// and a launch comes no sooner than kMinGap after the previous one.
+#include "solution_file.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace polyx {
+
+/// Shortest time between the end of one launch and the touch of the next, in seconds.
+inline constexpr double kMinGap = 0.6;
+
+struct SolveOptions {
+  int level = 1;                 ///< 1 to 320
+  std::uint64_t seed = 1;        ///< the game's seed: fixes the relabelling of kinds
+  std::string levelsDir;         ///< folder of levelNNN.txt
+  double budgetSeconds = 120.0;  ///< wall-clock limit of the search
+  int jobs = 1;                  ///< shots tried at once (child processes)
+};
+
+struct SolveResult {
+  bool solved = false;
+  Solution solution;             ///< the shots, when solved
+  int shapes = 0;                ///< shapes on the starting board
+  int groups = 0;                ///< distinct kinds on the starting board
+  int allowance = 0;             ///< the level's moves
+  float timeLimit = 0.f;         ///< the level's seconds
+  float timeUsed = 0.f;          ///< game seconds from the start to the win
+  double searchSeconds = 0.0;    ///< wall clock of the search
+  long tried = 0;                ///< shots simulated
+  std::string relabelling;       ///< kind prefix of each starting shape, in placement order
+  std::string error;             ///< why it could not run (not: why no solution was found)
+};
+
+/// Searches a winning sequence of launches for `options.level` started with `options.seed`.
+SolveResult Solve(const SolveOptions& options);
+
+/// Replays `solution` in a fresh game (the same path as the replay test); true when the level is
+/// won within its moves and time. `timeUsed` gets the game seconds to the win.
+bool Replay(const Solution& solution, const std::string& levelsDir, float& timeUsed, std::string& error);
+
+}  // namespace polyx
+
+namespace polyx {
+
+/// A result as text lines, to pass it out of a child process.
+std::string EncodeResult(const SolveResult& r);
+/// Reads EncodeResult's text; false when it is not one.
+bool DecodeResult(const std::string& text, SolveResult& out);
+
+}  // namespace polyx
