@@ -6,6 +6,7 @@
 #include "platform/core/handler_table.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace polyx {
 
@@ -37,10 +38,15 @@ void ScoreManager::SetHiScore(int score) {
 }
 
 int ScoreManager::GameScore() const {
-  int sum = 0;
   const size_t n = std::min<size_t>(score_data.size(), 320);
+  long long sum = 0;
   for (size_t i = 0; i < n; ++i) sum += score_data[i].world_record;
-  return sum;
+  return ClampScoreSum(sum);
+}
+
+int ScoreManager::ClampScoreSum(long long sum) {
+  // A save file edited by hand can hold huge records; their sum must not wrap around.
+  return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
 void ScoreManager::ComputeLastClearedLevel() {

@@ -40,6 +40,8 @@ class ScoreManager : public Behaviour {
   void SetHiScore(int score);
   /// Sum of the best scores of levels 1 to 320.
   int GameScore() const;
+  /// A sum of best scores kept within an int (records read from a file may be huge).
+  static int ClampScoreSum(long long sum);
   /// Recomputes lastClearedLevel from score_data: 1 + the run of won levels from level 1, at most 320.
   void ComputeLastClearedLevel();
 

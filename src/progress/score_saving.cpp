@@ -67,15 +67,15 @@ void ScoreManager::SaveAch() {
 }
 
 void ScoreManager::mergeScore() {
-  int sum = 0;
+  long long sum = 0;
   for (size_t i = 0; i < score_data.size() && i < cloud_score_data.size(); ++i) {
     const int m = std::max(score_data[i].world_record, cloud_score_data[i].world_record);
     score_data[i].world_record = m;
     cloud_score_data[i].world_record = m;
     sum += m;
   }
-  if (GameManager* gm = GameManager::instance; gm && sum != gm->gameScore) {
-    gm->gameScore = sum;
+  if (GameManager* gm = GameManager::instance; gm && ClampScoreSum(sum) != gm->gameScore) {
+    gm->gameScore = ClampScoreSum(sum);
     GameManager::data_save_dirty = true;
   }
   ComputeLastClearedLevel();
