@@ -16,11 +16,13 @@
 #include "platform/ui/widgets.h"
 #include "shapes/player.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <ostream>
@@ -76,10 +78,21 @@ PlayableLevels FindLevels(const AppConfig& cfg) {
 /// One soak player: picks the next thing to do from what the screen shows.
 class SoakPlayer {
  public:
-  SoakPlayer(ScenarioRunner& runner, std::mt19937_64& rng, const std::vector<int>& levels)
-      : runner_(runner), rng_(rng), levels_(levels) {}
+  SoakPlayer(ScenarioRunner& runner, std::mt19937_64& rng, const std::vector<int>& levels,
+             std::function<long long()> frames)
+      : runner_(runner), rng_(rng), frames_(std::move(frames)), levels_(levels) {}
 
-  /// The runner command given last (for the report of a fault).
+  /// The last runner commands given, oldest first, each after the frame count and the state it
+  /// began at (for the report of a fault).
+  std::string Recent() const {
+    std::string text;
+    for (size_t i = 0; i < recent_.size(); ++i) {
+      const std::string& r = recent_[(next_ + i) % recent_.size()];
+      if (!r.empty()) text += (text.empty() ? "" : " | ") + r;
+    }
+    return text;
+  }
+  /// The runner command given last.
   const std::string& last() const { return last_; }
 
   /// Does one thing. Returns false with `fault` set when the game failed where it must not.
@@ -131,7 +144,7 @@ class SoakPlayer {
 
   /// Runs one runner command; a refusal (no such button up, a drag off the screen) is no fault.
   bool Do(const std::string& line) {
-    last_ = line;
+    Note(line);
     std::string ignored;
     runner_.RunLine(line, ignored);
     return true;
@@ -148,8 +161,8 @@ class SoakPlayer {
     for (int i = 0; i < 600 && gm->doInitRotate; ++i) Do("frames 1");
     const int n = levels_[static_cast<size_t>(Int(0, static_cast<int>(levels_.size()) - 1))];
     std::string error;
-    last_ = "start " + std::to_string(n);
-    if (!runner_.RunLine(last_, error)) {
+    Note("start " + std::to_string(n));
+    if (!runner_.RunLine("start " + std::to_string(n), error)) {
       fault = "starting level " + std::to_string(n) + " failed: " + error;
       return false;
     }
@@ -209,13 +222,23 @@ class SoakPlayer {
     return Do("press " + handlers[static_cast<size_t>(Int(0, static_cast<int>(handlers.size()) - 1))]);
   }
 
+  void Note(const std::string& line) {
+    last_ = line;
+    const GameManager* gm = GameManager::instance;
+    recent_[next_] = std::to_string(frames_()) + (gm ? std::string(" ") + GameStateName(gm->gameState) : "") + ": " + line;
+    next_ = (next_ + 1) % recent_.size();
+  }
+
   ScenarioRunner& runner_;
   std::mt19937_64& rng_;
-  std::string last_;  ///< the last runner command given
+  std::string last_;                        ///< the last runner command given
+  std::array<std::string, 16> recent_{};    ///< the last commands, a ring from next_
+  size_t next_ = 0;                         ///< where the next command goes in recent_
+  std::function<long long()> frames_;       ///< frames played so far
   const std::vector<int>& levels_;
 };
 
-/// A data folder of its own for a soak that was given none, removed at the end.
+/// A data folder of its own for a soak that was given none, removed at the end unless cleared.
 struct TempDataFolder {
   std::string path;
   ~TempDataFolder() {
@@ -258,11 +281,13 @@ int RunSoak(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   long warmKb = -1, endKb = -1;
   bool lastQuitWasClean = true;
   std::string fault;
-  std::string lastCommand;
+  std::string lastCommand, recent;
   auto report = [&](const std::string& what) {
+    temp.path.clear();  // the data folder of a failed soak is kept for a look
     const SoakTally& t = watch.tally();
     err << "polyx: soak: " << what << " (frame " << t.frames << ", run " << t.restarts + 1 << ", seed " << seed
         << (lastCommand.empty() ? std::string() : ", after '" + lastCommand + "'") << ")\n";
+    if (!recent.empty()) err << "polyx: soak: the commands before it, each after its frame and state: " << recent << "\n";
     return 1;
   };
 
@@ -278,20 +303,21 @@ int RunSoak(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     runner.SetFrameObserver([&] {
       if (fault.empty()) watch.Check(*app, true, fault);
     });
-    SoakPlayer player(runner, rng, levels.numbers);
+    SoakPlayer player(runner, rng, levels.numbers, [&watch] { return watch.tally().frames; });
     // Each run of the program lasts 20 to 80 s of game time.
     const long long lifeEnd = watch.tally().frames + std::uniform_int_distribution<long long>(1200, 4800)(rng);
     while (watch.tally().frames < lifeEnd && Clock::now() < end && !app->quitting()) {
       const bool stepped = player.Step(fault);
       lastCommand = player.last();
+      recent = player.Recent();
       if (!stepped || !fault.empty()) return report(fault);
       if (!watch.Check(*app, false, fault)) return report(fault);
       if (warmKb < 0 && Clock::now() >= warmEnd && life > 0) warmKb = ResidentKb();
       endKb = ResidentKb();
     }
-    // Most runs end as the platform ends an app (its quit handling saves); some are simply dropped,
-    // as a phone drops an app in the background.
-    lastQuitWasClean = app->quitting() || std::uniform_int_distribution<int>(0, 3)(rng) != 0;
+    // Most runs end as the platform ends an app (its quit handling saves), the last one always;
+    // some are simply dropped, as a phone drops an app in the background.
+    lastQuitWasClean = app->quitting() || Clock::now() >= end || std::uniform_int_distribution<int>(0, 3)(rng) != 0;
     lastCommand = lastQuitWasClean ? "quit" : "(program dropped)";
     if (lastQuitWasClean && !app->quitting()) app->Quit();
     if (!watch.Check(*app, false, fault)) return report(fault);
@@ -304,6 +330,8 @@ int RunSoak(const CommandLine& cl, std::ostream& out, std::ostream& err) {
   out << "soak: " << t.frames << " frames, " << t.levelsStarted << " levels started, " << t.wins << " wins, "
       << t.losses << " losses, " << t.restarts << " restarts, " << t.saves << " saves; resident memory "
       << Mb(warmKb) << " after warm-up, " << Mb(endKb) << " at the end" << std::endl;
+  lastCommand.clear();
+  recent.clear();
   if (endKb - warmKb > kMemoryMarginKb)
     return report("resident memory grew by " + Mb(endKb - warmKb) + " after the warm-up, more than " +
                   Mb(kMemoryMarginKb));
