@@ -12,8 +12,10 @@ namespace {
 
 // Half the width of a shape seen along a board axis (every kind fits in a unit cube).
 constexpr float kHalf = 0.5f;
-// Highest z of a chain's shooter: above it the drag for a strong shot leaves the screen.
-constexpr float kChainShooterMaxZ = 3.6f;
+// Highest z of a chain's shooter: above it the drag for a strong enough shot leaves the screen.
+// A chain of four needs about 25 of force, one of three about 20.
+constexpr float kChain4ShooterMaxZ = 2.0f;
+constexpr float kChain3ShooterMaxZ = 3.6f;
 // Least room between a shape and the frame's inner face when placed.
 constexpr float kWallRoom = 0.15f;
 
@@ -133,7 +135,7 @@ class Layout {
         ok = ok && c.x >= a_.minX + kHalf + kWallRoom && c.x <= a_.maxX - kHalf - kWallRoom &&
              c.y >= a_.minZ + kHalf + kWallRoom && c.y <= a_.maxZ - kHalf - kWallRoom;
       }
-      if (n > 2 && cells[0].y > kChainShooterMaxZ) ok = false;
+      if (n > 2 && cells[0].y > (n > 3 ? kChain4ShooterMaxZ : kChain3ShooterMaxZ)) ok = false;
       if (!ok) continue;
       // Chain neighbours keep their tight gap after rounding.
       for (size_t i = 2; i < n && ok; ++i) ok = BoxGap(cells[i - 1], cells[i]) >= s_.chainGap - 0.02f;
