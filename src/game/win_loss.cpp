@@ -98,6 +98,8 @@ Routine GameManager::GameWinWaitForAnimScore() {
 
 Routine GameManager::WinPanelAfter(float delay) {
   co_await WaitForSeconds(delay);
+  // A level left in the meantime (a new one may be running) keeps its panel to itself.
+  if (gameState != GameState::winning) co_return;
   Show(infoAnimatedText, false);
   Show(newHiScoreGO, hiScoreBool);
   tt = 2.3f;
@@ -167,6 +169,8 @@ void GameManager::GameOver(const std::string& reason) {
 
 Routine GameManager::GameOverCo(float delay) {
   co_await WaitForSeconds(delay);
+  // A level left in the meantime (a new one may be running) keeps its panel to itself.
+  if (gameState != GameState::lost) co_return;
   Show(infoAnimatedText, false);
   // Award point: the award panel may stand in for the lost panel here.
   if (!ads::AwardPoint()) Show(lostPanel, true);

@@ -94,7 +94,8 @@ void Admanager::HandleRewardBasedVideoClosed() {
     return;
   }
   GameManager* gm = GameManager::instance;
-  if (gm && gm->lostPanel) gm->lostPanel->SetActive(true);
+  // Only over the lost level it was offered for: not over a level played since.
+  if (gm && gm->lostPanel && gm->gameState == GameState::lost) gm->lostPanel->SetActive(true);
 }
 
 void Admanager::HandleRewardBasedVideoLeftApplication() {}

@@ -47,5 +47,33 @@ TEST(FoundBySoak, ThePauseButtonDuringALevelStartDoesNothing) {
   EXPECT_FALSE(gm->pauseMenuPanel->activeSelf());
 }
 
+// A level left while its end was still on its way (the lost panel comes 2.8 s after the loss, the
+// win panel after the tally) used to put that panel over the next level, where its restart button
+// then ran under a paused game and started an empty board that counted as won.
+TEST(FoundBySoak, AnEndPanelStaysAwayFromTheNextLevel) {
+  struct Case {
+    const char* what;
+    GameState end;
+    const char* panel;
+  };
+  for (const Case& c : {Case{"lost", GameState::lost, "lostPanel"}, Case{"won", GameState::winning, "winPanel"}}) {
+    SCOPED_TRACE(c.what);
+    TempFolder data;
+    SoakApp game(data.path());
+    game.Run("start 1");
+    GameManager* gm = GameManager::instance;
+    // As the frame loop ends a level.
+    gm->gameState = c.end;
+    if (c.end == GameState::lost) gm->GameOver("Unsolvable");
+    else gm->GameWin();
+    game.Run("start 2");
+    game.Run("seconds 8");
+    EXPECT_EQ(gm->gameState, GameState::running);
+    EXPECT_FALSE(gm->lostPanel->activeSelf());
+    EXPECT_FALSE(gm->winPanel->activeSelf());
+    EXPECT_FALSE(gm->awardPanel->activeSelf()) << c.panel;
+  }
+}
+
 }  // namespace
 }  // namespace polyx::test
