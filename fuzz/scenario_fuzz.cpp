@@ -90,7 +90,6 @@ void ScenarioOnApp(const std::uint8_t* data, std::size_t size) {
   config.scripted = true;
   config.dataDir = DataDir().string();
   config.assetsDir = POLYX_SOURCE_ASSETS;
-  config.levelsDir = POLYX_FUZZ_LEVELS;  // a few small boards of our own, so `start` has levels to play
   config.seed = 1;
   App app;
   std::string error;
