@@ -89,8 +89,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       if (!value(v)) return false;
       char* end = nullptr;
       const double d = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end != '\0' || !std::isfinite(d) || d <= 0.0 || d > 1.0) {
-        error = "--dt takes seconds above 0 and at most 1, not '" + v + "'";
+      // Below a tenth of a millisecond a frame time is no frame time: "seconds" and "until" would
+      // run for ever (or, once it rounds to 0 as a float, divide by zero).
+      if (v.empty() || *end != '\0' || !std::isfinite(d) || d < 1e-4 || d > 1.0) {
+        error = "--dt takes seconds from 0.0001 to 1, not '" + v + "'";
         return false;
       }
       out.app.dt = static_cast<float>(d);

@@ -126,7 +126,7 @@ TEST_F(GameCommands, BadValuesFailOnTheirLineWithoutACrash) {
   }
 }
 
-TEST_F(GameCommands, BadSoakOptionsFailWithOneLine) {
+TEST_F(GameCommands, BadSoakAndFrameTimeOptionsFailWithOneLine) {
   const std::string data = "--data-dir '" + (dir_ / "data").string() + "' ";
   struct Case {
     std::string args;
@@ -145,6 +145,9 @@ TEST_F(GameCommands, BadSoakOptionsFailWithOneLine) {
       {"--headless --soak 5 --scenario -", "polyx: --soak and --scenario cannot be used together"},
       {"--headless --soak 5 --seed -1", "polyx: --seed takes a whole number 0 or more, not '-1'"},
       {"--headless --soak 5 --levels /no/such/folder", "/no/such/folder"},
+      // A frame time that rounds to nothing would make every timed command endless.
+      {"--headless --dt 1e-300 --scenario -", "polyx: --dt takes seconds from 0.0001 to 1, not '1e-300'"},
+      {"--headless --dt 0.00001 --scenario -", "polyx: --dt takes seconds from 0.0001 to 1, not '0.00001'"},
   };
   for (const Case& c : cases) {
     const Outcome o = Polyx(data + c.args + " < /dev/null");
