@@ -14,6 +14,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -181,27 +182,23 @@ std::optional<glm::vec2> GameSession::ScreenOf(const glm::vec3& p) const {
 glm::vec2 GameSession::ScreenSize() const { return glm::vec2(app_->world().input().screenSize()); }
 
 BoardBounds GameSession::Bounds() const {
-  BoardBounds b;
   GameManager* gm = GameManager::instance;
-  if (!gm) return b;
-  bool first = true;
-  float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+  if (!gm) return BoardBounds{};
+  BoardBounds b{-1e9f, 1e9f, -1e9f, 1e9f};
   // Each wall is a scaled unit box; the board's inside ends at the wall's inner face.
   for (Collider* c : {gm->framec1, gm->framec2, gm->framec3, gm->framec4}) {
-    if (!c) return b;
+    if (!c) return BoardBounds{};
     const GameObject* o = c->gameObject();
     const glm::vec3 p = o->position();
     const glm::vec3 s = o->localScale();
-    if (first) minX = -1e9f, maxX = 1e9f, minZ = -1e9f, maxZ = 1e9f, first = false;
     if (s.x < s.z) {  // a wall along z: left or right
-      if (p.x < 0) minX = std::max(minX, p.x + s.x / 2);
-      else maxX = std::min(maxX, p.x - s.x / 2);
+      if (p.x < 0) b.minX = std::max(b.minX, p.x + s.x / 2);
+      else b.maxX = std::min(b.maxX, p.x - s.x / 2);
     } else {
-      if (p.z < 0) minZ = std::max(minZ, p.z + s.z / 2);
-      else maxZ = std::min(maxZ, p.z - s.z / 2);
+      if (p.z < 0) b.minZ = std::max(b.minZ, p.z + s.z / 2);
+      else b.maxZ = std::min(b.maxZ, p.z - s.z / 2);
     }
   }
-  b = {minX, maxX, minZ, maxZ};
   return b;
 }
 
