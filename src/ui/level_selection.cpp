@@ -84,6 +84,9 @@ void GameManager::OnEidtLSPLevelText(InputField* input) {
 }
 
 void GameManager::LSPstartClick() {
+  // A second request while the board still swings back for the first (a double tap on start)
+  // would build the level twice, one board on top of the other.
+  if (doInitRotate) return;
   // Reward point: the advertising manager asks for a rewarded video here when none is ready.
   ads::RewardPointOfLevelStart();
   ads::RewardPointOfLevelStart();

@@ -75,5 +75,21 @@ TEST(FoundBySoak, AnEndPanelStaysAwayFromTheNextLevel) {
   }
 }
 
+// Two level starts while the board swings back (a double tap on start, or the runner's start right
+// after the next-level button) used to build the level twice: twice its shapes on one board.
+TEST(FoundBySoak, ASecondStartDuringTheSwingBuildsTheLevelOnce) {
+  TempFolder data;
+  SoakApp game(data.path());
+  GameManager* gm = GameManager::instance;
+  game.runner->FramesUntil([gm] { return gm->startUpDone; }, 10.0);
+  if (gm->tutorPanel && gm->tutorPanel->activeSelf()) gm->tutorOKClick();
+  gm->levelManager->currentLevel = 1;
+  gm->LSPstartClick();
+  gm->LSPstartClick();
+  game.Run("until running 5");
+  EXPECT_EQ(game.Shapes().size(), 2u);  // the fixture's level 1 places two
+  EXPECT_EQ(gm->levelManager->stuckCounter, 0);
+}
+
 }  // namespace
 }  // namespace polyx::test
