@@ -54,10 +54,10 @@ std::string Mb(long kb) {
 /// How much resident memory may grow between the end of the warm-up and the end of the run.
 constexpr long kMemoryMarginKb = 10 * 1024;
 
-/// The levels that can be played, and the most shapes one of them places.
+/// The levels that can be played, and how many shapes each places.
 struct PlayableLevels {
   std::vector<int> numbers;
-  int largestBoard = 0;
+  std::vector<int> shapes = std::vector<int>(LevelManager::kNumberOfLevels, 0);  ///< index = level - 1
 };
 
 PlayableLevels FindLevels(const AppConfig& cfg) {
@@ -70,7 +70,7 @@ PlayableLevels FindLevels(const AppConfig& cfg) {
     const int shapes = static_cast<int>(ReadLevelFile(*text, name).shapes.size());
     if (shapes == 0) continue;
     found.numbers.push_back(n);
-    found.largestBoard = std::max(found.largestBoard, shapes);
+    found.shapes[static_cast<size_t>(n - 1)] = shapes;
   }
   return found;
 }
@@ -272,7 +272,7 @@ int RunSoak(const CommandLine& cl, std::ostream& out, std::ostream& err) {
       << " levels, data folder " << cfg.dataDir << std::endl;
 
   std::mt19937_64 rng(seed);
-  SoakWatch watch(cfg.dataDir, levels.largestBoard);
+  SoakWatch watch(cfg.dataDir, levels.shapes);
   const Clock::time_point begin = Clock::now();
   const Clock::time_point end = begin + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(cl.soakSeconds));

@@ -38,8 +38,11 @@ bool Allowed(GameState from, GameState to) {
 
 }  // namespace
 
-SoakWatch::SoakWatch(std::string dataDir, int largestBoard)
-    : dataDir_(std::move(dataDir)), largestBoard_(std::max(1, largestBoard)), bestFloor_(kPlayedLevels, 0) {}
+SoakWatch::SoakWatch(std::string dataDir, std::vector<int> shapesPerLevel)
+    : dataDir_(std::move(dataDir)), shapesPerLevel_(std::move(shapesPerLevel)), bestFloor_(kPlayedLevels, 0) {
+  shapesPerLevel_.resize(kPlayedLevels, 0);
+  for (int n : shapesPerLevel_) largestBoard_ = std::max(largestBoard_, n);
+}
 
 SoakWatch::FileStamp SoakWatch::Stamp(const std::string& path) {
   struct stat st {};
@@ -108,11 +111,29 @@ bool SoakWatch::CheckState(GameState now, std::string& violation) {
     return false;
   }
   if (was != now) {
-    if (was == GameState::menu && now == GameState::running) ++tally_.levelsStarted;
+    if (was == GameState::menu && now == GameState::running) {
+      ++tally_.levelsStarted;
+      if (!CheckLevelStart(violation)) return false;
+    }
     if (now == GameState::winning) ++tally_.wins;
     if (now == GameState::lost) ++tally_.losses;
   }
   lastState_ = now;
+  return true;
+}
+
+// A level is built in the frame it starts in, before any contact can clear or breed a shape: the
+// board then holds exactly the shapes of its file.
+bool SoakWatch::CheckLevelStart(std::string& violation) {
+  const LevelManager* lm = GameManager::instance->levelManager;
+  if (!lm || lm->currentLevel < 1 || lm->currentLevel > kPlayedLevels) return true;
+  const int want = shapesPerLevel_[static_cast<size_t>(lm->currentLevel - 1)];
+  const int have = lm->PolyxObjCount();
+  if (have != want) {
+    violation = "level " + std::to_string(lm->currentLevel) + " started with " + std::to_string(have) +
+                " shapes, but its file places " + std::to_string(want);
+    return false;
+  }
   return true;
 }
 

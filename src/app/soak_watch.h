@@ -27,9 +27,9 @@ struct SoakTally {
 
 class SoakWatch {
  public:
-  /// `dataDir`: the data folder every run of the program uses. `largestBoard`: the most shapes
-  /// any shipped level places.
-  SoakWatch(std::string dataDir, int largestBoard);
+  /// `dataDir`: the data folder every run of the program uses. `shapesPerLevel[n - 1]`: how many
+  /// shapes level n places (0: it cannot be played); the most of them is the largest board.
+  SoakWatch(std::string dataDir, std::vector<int> shapesPerLevel);
 
   /// A fresh program is about to be made on the data folder: no controller may be left over from
   /// the last one. False with `violation` set otherwise.
@@ -47,6 +47,7 @@ class SoakWatch {
 
  private:
   bool CheckState(GameState now, std::string& violation);
+  bool CheckLevelStart(std::string& violation);
   bool CheckBoard(App& app, std::string& violation);
   bool CheckPhysics(App& app, std::string& violation);
   bool CheckProgressInMemory(App& app, std::string& violation);
@@ -62,8 +63,9 @@ class SoakWatch {
   };
   static FileStamp Stamp(const std::string& path);
 
-  std::string dataDir_;  ///< fixed
-  int largestBoard_;     ///< fixed; at least 1
+  std::string dataDir_;              ///< fixed
+  std::vector<int> shapesPerLevel_;  ///< fixed; one per level 1..320
+  int largestBoard_ = 1;             ///< fixed; the most of shapesPerLevel_, at least 1
   SoakTally tally_;
   std::optional<GameState> lastState_;  ///< empty until the first frame of a program
   bool lifeStarted_ = false;            ///< the current program has run a frame (its saves are loaded)

@@ -1,6 +1,7 @@
 // The soak's watch must see each fault it is there for: a wrong kind counter, a state change the
-// game does not make, a position that is not a number, an overgrown pool, progress that goes
-// down, a save file that does not load, and a controller left over from an earlier run.
+// game does not make, a position that is not a number, an overgrown pool, a level built with
+// other than its file's shapes, progress that goes down, a save file that does not load, and a
+// controller left over from an earlier run.
 #include "app/soak_watch.h"
 #include "progress/save_files.h"
 #include "progress/score_manager.h"
@@ -18,9 +19,16 @@
 namespace polyx::test {
 namespace {
 
+/// Shapes per level of the fixture levels that these tests play: level 1 places two.
+std::vector<int> FixtureShapes() {
+  std::vector<int> shapes(320, 0);
+  shapes[0] = 2;
+  return shapes;
+}
+
 /// A game a few frames into level 1, watched from its first frame.
 struct Watched {
-  explicit Watched(const std::string& data) : game(data), watch(data, 10) {
+  explicit Watched(const std::string& data) : game(data), watch(data, FixtureShapes()) {
     watch.BeginLife(*game.app, true);
     game.runner->SetFrameObserver([this] {
       if (fault.empty()) watch.Check(*game.app, true, fault);
@@ -96,6 +104,15 @@ TEST(SoakWatch, EachFaultIsNamed) {
          GameManager::instance->scoreManager->score_data[9].world_record = 0;
        },
        "the best score of level 10 went down from 300 to 0"},
+      {"a level built with a shape too many",
+       [](Watched& w, const std::string&) {
+         GameManager* gm = GameManager::instance;
+         gm->gameState = GameState::menu;
+         w.CheckNow();
+         gm->levelManager->CreateObject("Cube", {2.f, 0.5f, 2.f});
+         gm->gameState = GameState::running;
+       },
+       "level 1 started with 3 shapes, but its file places 2"},
       {"a damaged score file", [](Watched&, const std::string& data) { WriteBytes(data + "/sound.dat", {1, 2, 3}); },
        "the score file does not load"},
   };
@@ -112,7 +129,7 @@ TEST(SoakWatch, EachFaultIsNamed) {
 
 TEST(SoakWatch, AControllerLeftFromAnEarlierRunIsAFault) {
   TempFolder data;
-  SoakWatch watch(data.path(), 10);
+  SoakWatch watch(data.path(), FixtureShapes());
   std::string v;
   EXPECT_TRUE(watch.BeforeLife(v)) << v;
   SoakApp game(data.path());
