@@ -59,12 +59,6 @@ struct Game {
     if (!runner->RunLine("start 1", error)) std::abort();
     runner->Frames(60);  // grown up
   }
-  ~Game() {
-    runner.reset();
-    app.reset();
-    GameManager::instance = nullptr;
-    fs::remove_all(dir);
-  }
   // The first active shape's name.
   std::string AnyShape() const {
     for (GameObject* c : GameManager::instance->levelManager->gameObject()->children())
@@ -73,9 +67,21 @@ struct Game {
   }
 };
 
+// One game for the whole run: the game keeps shared instances (controller, ad manager) that only
+// one app per process may own, and the benchmark library calls each benchmark more than once.
+Game& TheGame() {
+  static Game* game = new Game(3);
+  // The app itself is left to the process's end; its scratch folder is not.
+  static const struct Cleanup {
+    fs::path dir;
+    ~Cleanup() { fs::remove_all(dir); }
+  } cleanup{game->dir};
+  return *game;
+}
+
 // Simulated seconds per wall second: a shot every second across the board, as a search plays.
 void BM_SolverSimulation20Shapes(benchmark::State& state) {
-  Game g(3);
+  Game& g = TheGame();
   const float dt = g.app->config().dt;
   long frames = 0;
   int shot = 0;
@@ -99,7 +105,10 @@ BENCHMARK(BM_SolverSimulation20Shapes)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // One branch of the search: fork, take a shot, play 1.5 s, report, reap.
 void BM_SolverBranchByFork(benchmark::State& state) {
-  Game g(3);
+  Game& g = TheGame();
+  std::string error;
+  g.runner->RunLine("start 1", error);
+  g.runner->Frames(60);
   const std::string name = g.AnyShape();
   for (auto _ : state) {
     const pid_t pid = ::fork();
