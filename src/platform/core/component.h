@@ -12,6 +12,7 @@
 namespace polyx {
 
 class GameObject;
+class Behaviour;
 class World;
 class FieldVisitor;
 struct Collision;
@@ -37,6 +38,10 @@ class Component {
   /// Active in hierarchy and enabled.
   bool isActiveAndEnabled() const;
 
+  /// This component as a behaviour, or null: the frame loop asks every component each frame, and
+  /// a virtual call is far cheaper than a dynamic_cast.
+  virtual Behaviour* AsBehaviour() { return nullptr; }
+
   // Engine hooks for platform components (physics, rendering): called when the object becomes
   // active or inactive in the hierarchy, whatever the enabled flag.
   virtual void OnActivated() {}
@@ -58,6 +63,7 @@ class Component {
 /// A component with game logic: lifecycle hooks, per-frame work, named handlers.
 class Behaviour : public Component {
  public:
+  Behaviour* AsBehaviour() final { return this; }
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}

@@ -111,7 +111,7 @@ bool GameObject::SendMessage(std::string_view name, const Value& arg) {
   bool handled = false;
   // Index loop: a handler may add components.
   for (size_t i = 0; i < components_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+    auto* b = components_[i]->AsBehaviour();
     if (b && b->enabled() && b->Invoke(name, arg)) handled = true;
   }
   return handled;

@@ -18,7 +18,7 @@ World::~World() {
   const std::vector<GameObject*> live = objectList_;
   for (GameObject* o : live)
     for (auto& c : o->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_ && !c->destroyed_) b->OnDestroy();
+      if (auto* b = c->AsBehaviour(); b && b->awoken_ && !c->destroyed_) b->OnDestroy();
   // Coroutine frames first: their locals may refer to objects.
   for (auto& e : routines_)
     if (e.handle) e.handle.destroy();
@@ -129,7 +129,7 @@ void World::OnObjectActivated(GameObject* o) {
     Component* c = o->components_[i].get();
     c->OnActivated();
     if (!o->activeInHierarchy_) return;  // a hook deactivated the object again
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = c->AsBehaviour();
     if (!b) continue;
     if (!b->awoken_) {
       b->awoken_ = true;
@@ -147,7 +147,7 @@ void World::OnObjectActivated(GameObject* o) {
 void World::OnObjectDeactivated(GameObject* o) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = c->AsBehaviour()) {
       if (b->enableNotified_) {
         b->enableNotified_ = false;
         b->OnDisable();
@@ -164,7 +164,7 @@ void World::OnComponentAttached(Component* c) {
   GameObject* o = c->object_;
   if (!o->inScene_ || !o->activeInHierarchy_) return;
   c->OnActivated();
-  auto* b = dynamic_cast<Behaviour*>(c);
+  auto* b = c->AsBehaviour();
   if (!b) return;
   b->awoken_ = true;
   b->Awake();
@@ -178,7 +178,7 @@ void World::OnComponentAttached(Component* c) {
 void World::OnComponentEnabledChanged(Component* c) {
   c->OnEnabledChanged();
   GameObject* o = c->object_;
-  auto* b = dynamic_cast<Behaviour*>(c);
+  auto* b = c->AsBehaviour();
   if (!b || !o->inScene_ || !o->activeInHierarchy_ || !b->awoken_) return;
   if (b->enabled_ && !b->enableNotified_) {
     b->enableNotified_ = true;
@@ -201,14 +201,14 @@ void World::Frame(float unscaledDt, double realDt) {
   RunStarts();
   const size_t n = componentOrder_.size();
   for (size_t i = 0; i < n; ++i) {
-    auto* b = dynamic_cast<Behaviour*>(componentOrder_[i]);
+    auto* b = (componentOrder_[i] ? componentOrder_[i]->AsBehaviour() : nullptr);
     if (b && b->started_ && b->enableNotified_ && !b->object_->destroyed_) b->Update();
   }
   RunRoutines();
   RunTimers();
   const size_t m = componentOrder_.size();
   for (size_t i = 0; i < m; ++i) {
-    auto* b = dynamic_cast<Behaviour*>(componentOrder_[i]);
+    auto* b = (componentOrder_[i] ? componentOrder_[i]->AsBehaviour() : nullptr);
     if (b && b->started_ && b->enableNotified_ && !b->object_->destroyed_) b->LateUpdate();
   }
   for (size_t i = 0; i < tickables_.size(); ++i)
@@ -258,7 +258,7 @@ void World::Quit() {
 void World::ForEachBehaviour(const std::function<void(Behaviour&)>& fn) {
   const size_t n = componentOrder_.size();
   for (size_t i = 0; i < n; ++i) {
-    auto* b = dynamic_cast<Behaviour*>(componentOrder_[i]);
+    auto* b = (componentOrder_[i] ? componentOrder_[i]->AsBehaviour() : nullptr);
     if (b && b->enableNotified_ && !b->object_->destroyed_) fn(*b);
   }
 }
@@ -285,7 +285,7 @@ void World::DestroyNow(GameObject* o) {
     if (o->inScene_) OnObjectDeactivated(o);
   }
   for (auto& c : o->components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    if (auto* b = c->AsBehaviour()) {
       if (b->awoken_) b->OnDestroy();
       StopRoutines(b);
       CancelTimers(b);

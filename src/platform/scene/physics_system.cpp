@@ -253,7 +253,7 @@ void PhysicsSystem::Deliver() {
     auto send = [](GameObject* o, const Collision& col) {
       if (!o->activeInHierarchy() || o->destroyed()) return;
       for (size_t i = 0; i < o->components().size(); ++i)
-        if (auto* bh = dynamic_cast<Behaviour*>(o->components()[i].get()); bh && bh->isActiveAndEnabled())
+        if (auto* bh = o->components()[i]->AsBehaviour(); bh && bh->isActiveAndEnabled())
           bh->OnCollisionEnter(col);
     };
     send(oa, toA);
