@@ -29,6 +29,9 @@ BannerScreen BuildBannerScreen(World& world, AdPosition position, int index) {
   const std::string name = index == 0 ? "AdBanner" : "AdBanner_" + std::to_string(index);
   s.root = MakeOverlayCanvas(world, name, kBannerSortOrder);
   UiRect strip = UiRect::BottomStrip(86.f, 8.f);
+  // The game keeps its round switch buttons along the very bottom edge: the banner rides just
+  // above them instead of covering them.
+  strip.position.y = 104.f;
   if (position == AdPosition::Top) {
     strip.anchorMin.y = strip.anchorMax.y = 1.f;
     strip.pivot.y = 1.f;
