@@ -73,12 +73,13 @@ TEST_F(BannerTest, NeverAppearsWithoutAnAd) {
   }
 }
 
-TEST_F(BannerTest, SitsAtTheBottomAcrossTheScreen) {
+TEST_F(BannerTest, SitsNearTheBottomAboveTheSwitchButtonsAcrossTheScreen) {
   BannerView* b = MakeBanner(services->settings().ads.bannerUnitId);
   b->Show();
   Seconds(1.5);
   const glm::vec4 r = ScreenRectOf(world.FindAny("AdBannerStrip"), {540, 960});
-  EXPECT_LT(r.y, 20.f);           // near the bottom edge (origin lower-left)
+  EXPECT_GT(r.y, 95.f);           // clear of the row of round switch buttons along the bottom edge
+  EXPECT_LT(r.y, 200.f);          // still in the bottom part of the screen (origin lower-left)
   EXPECT_GT(r.z, 500.f);          // nearly the full width
   EXPECT_LT(r.w, 120.f);          // a strip, not a panel
   EXPECT_GT(CanvasOf(world.FindAny("AdBannerStrip"))->sortOrder, 100);
