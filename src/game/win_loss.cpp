@@ -2,6 +2,8 @@
 // line) and the loss sequence (reason, lost panel).
 #include "game/game_manager.h"
 
+#include <cmath>
+
 #include "audio/sound_manager.h"
 #include "effects/disable_on_anim3d_text.h"
 #include "game/level_heading.h"
@@ -69,7 +71,10 @@ Routine GameManager::GameWinWaitForAnimScore() {
   };
   while (rising() && world().time().realtimeSinceStartup - startVreme < 4.0) co_await NextFrame();
 
-  const int tenths = static_cast<int>(levelManager->timer / levelManager->initTimer * 10.f);
+  // Tenths of the level's time still left; a level with no time (or a clock past zero) earns none,
+  // and a 0 / 0 never reaches the int conversion.
+  const float left = levelManager->initTimer > 0.f ? levelManager->timer / levelManager->initTimer : 0.f;
+  const int tenths = std::isfinite(left) && left > 0.f ? static_cast<int>(left * 10.f) : 0;
   timeBonus = 5 * tenths;
   movesBonus = 100 + 10 * (levelManager->moves - levelManager->initMoves);
   if (levelManager->noBonus) {

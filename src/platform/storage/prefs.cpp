@@ -47,11 +47,11 @@ void Prefs::Parse(const std::string& text, std::map<std::string, int>& out, std:
       if (errors) *errors += "line " + std::to_string(lineNo) + ": " + why + "\n";
       continue;
     }
-    out[key] = static_cast<int>(value);
-    if (out.size() > 10000) {  // a preference file is a handful of lines; anything bigger is junk
+    if (out.size() >= 10000 && out.count(key) == 0) {  // a preference file is a handful of lines; anything bigger is junk
       if (errors) *errors += "too many keys\n";
       return;
     }
+    out[key] = static_cast<int>(value);
   }
 }
 
