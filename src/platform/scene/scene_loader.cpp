@@ -102,7 +102,7 @@ class ValueSetter : public FieldVisitor {
   void Ref(const char* n, GameObject*&) override { used_.insert(n); }
   void RefArray(const char* n, std::vector<GameObject*>&) override { used_.insert(n); }
 
-  /// Keys of the spec that no field took.
+  /// Keys of the component's data that no field took (typos in scene data).
   void ReportUnused() {
     for (auto it = spec_.begin(); it != spec_.end(); ++it)
       if (it.key() != "type" && it.key() != "enabled" && !used_.count(it.key()))
