@@ -1,5 +1,7 @@
 #include "gameplay/scenario.h"
 
+#include "support/run_output.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,23 +12,7 @@ namespace polyx::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-}  // namespace
-
-std::vector<nlohmann::json> RunResult::dumps() const {
-  std::vector<nlohmann::json> d;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] == '{') d.push_back(nlohmann::json::parse(line));
-  return d;
-}
+std::vector<nlohmann::json> RunResult::dumps() const { return ParseDumpLines(out); }
 
 void ScenarioTest::SetUp() {
   dir_ = fs::temp_directory_path() / ("polyx-gameplay-" + std::to_string(::getpid()) + "-" +
@@ -49,8 +35,8 @@ RunResult ScenarioTest::Run(const std::string& script, unsigned seed) {
   const int st = std::system(cmd.c_str());
   RunResult r;
   r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = Slurp(dir_ / "out");
-  r.err = Slurp(dir_ / "err");
+  r.out = ReadWholeFile(dir_ / "out");
+  r.err = ReadWholeFile(dir_ / "err");
   return r;
 }
 

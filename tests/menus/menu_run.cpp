@@ -1,5 +1,7 @@
 #include "menus/menu_run.h"
 
+#include "support/run_output.h"
+
 #include "progress/save_files.h"
 
 #include <algorithm>
@@ -13,23 +15,7 @@ namespace polyx::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-}  // namespace
-
-std::vector<nlohmann::json> MenuRun::dumps() const {
-  std::vector<nlohmann::json> d;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] == '{') d.push_back(nlohmann::json::parse(line));
-  return d;
-}
+std::vector<nlohmann::json> MenuRun::dumps() const { return ParseDumpLines(out); }
 
 void MenuTest::SetUp() {
   dir_ = fs::temp_directory_path() / ("polyx-menus-" + std::to_string(::getpid()) + "-" +
@@ -51,8 +37,8 @@ MenuRun MenuTest::Play(const std::string& script, const std::string& args, unsig
   const int st = std::system(cmd.c_str());
   MenuRun r;
   r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = Slurp(dir_ / "out");
-  r.err = Slurp(dir_ / "err");
+  r.out = ReadWholeFile(dir_ / "out");
+  r.err = ReadWholeFile(dir_ / "err");
   return r;
 }
 
@@ -63,7 +49,7 @@ void MenuTest::WriteBestScores(const std::vector<int>& bestByLevel) {
   ASSERT_TRUE(r.ok) << r.error;
 }
 
-std::string MenuTest::ReadData(const std::string& name) const { return Slurp(data_ / name); }
+std::string MenuTest::ReadData(const std::string& name) const { return ReadWholeFile(data_ / name); }
 bool MenuTest::DataExists(const std::string& name) const { return fs::exists(data_ / name); }
 
 bool IsActive(const nlohmann::json& dump, const std::string& name) {

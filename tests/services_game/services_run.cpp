@@ -1,5 +1,7 @@
 #include "services_game/services_run.h"
 
+#include "support/run_output.h"
+
 #include "progress/save_files.h"
 
 #include <algorithm>
@@ -14,23 +16,7 @@ namespace polyx::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-}  // namespace
-
-std::vector<nlohmann::json> ServicesRun::dumps() const {
-  std::vector<nlohmann::json> d;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] == '{') d.push_back(nlohmann::json::parse(line));
-  return d;
-}
+std::vector<nlohmann::json> ServicesRun::dumps() const { return ParseDumpLines(out); }
 
 void ServicesGameTest::SetUp() {
   dir_ = fs::temp_directory_path() / ("polyx-services-" + std::to_string(::getpid()) + "-" +
@@ -68,8 +54,8 @@ ServicesRun ServicesGameTest::Run(const std::string& script, const NetworkSetup&
   const int st = std::system(cmd.c_str());
   ServicesRun r;
   r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = Slurp(dir_ / "out");
-  r.err = Slurp(dir_ / "err");
+  r.out = ReadWholeFile(dir_ / "out");
+  r.err = ReadWholeFile(dir_ / "err");
   return r;
 }
 
