@@ -61,6 +61,12 @@ class GameObject {
   void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; Touch(); }
   void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); Touch(); }
   void SetLocalScale(const glm::vec3& s) { localScale_ = s; Touch(); }
+  /// Both at once, as SetLocalPosition and SetLocalRotation would set them.
+  void SetLocalPose(const glm::vec3& p, const glm::quat& q) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    Touch();
+  }
   glm::vec3 position() const;
   glm::quat rotation() const;
   void SetPosition(const glm::vec3& p);

@@ -357,6 +357,7 @@ struct PhysicsWorld::Impl {
     /// Sorted by id (ids only grow, so a new body goes last): loops are repeatable, and run
     /// over one block of memory every step.
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
+    std::vector<BodyId> ids;  ///< ids[i] is bodies[i]->id: looked up without touching the bodies
     BodyId nextId = 1;             ///< id of the next body created; only grows
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< acceleration of bodies that use gravity
     PairSet touching;                  ///< PairKeys touching after the last Step
@@ -380,16 +381,19 @@ struct PhysicsWorld::Impl {
     }
 
     PhysicsBody& Get(BodyId id) const {
-        const auto it = Find(id);
-        if (it == bodies.end() || (*it)->id != id)
-            throw std::out_of_range("PhysicsWorld: no body with id " + std::to_string(id));
-        return **it;
+        PhysicsBody* body = Lookup(id);
+        if (!body) throw std::out_of_range("PhysicsWorld: no body with id " + std::to_string(id));
+        return *body;
     }
 
-    /// The first body whose id is not below `id`.
-    std::vector<std::unique_ptr<PhysicsBody>>::const_iterator Find(BodyId id) const {
-        return std::lower_bound(bodies.begin(), bodies.end(), id,
-                                [](const std::unique_ptr<PhysicsBody>& b, BodyId key) { return b->id < key; });
+    /// Index of the first body whose id is not below `id`.
+    std::size_t IndexOf(BodyId id) const {
+        return static_cast<std::size_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+    }
+
+    PhysicsBody* Lookup(BodyId id) const {
+        const std::size_t i = IndexOf(id);
+        return i < ids.size() && ids[i] == id ? bodies[i].get() : nullptr;
     }
 
     ColliderDesc& Collider(PhysicsBody& body, std::size_t index) const {
@@ -567,12 +571,14 @@ struct PhysicsWorld::Impl {
                 if (manifold->getContactPoint(p).getDistance() <= kTouchDistance)
                     first = &manifold->getContactPoint(p);
             if (!first) continue;
+            // The first touching manifold of each pair, in the library's own order, speaks for
+            // it. The ids come from the library's objects, which the step has just been through.
+            const std::uint64_t key = PairKey(static_cast<BodyId>(manifold->getBody0()->getUserIndex()),
+                                              static_cast<BodyId>(manifold->getBody1()->getUserIndex()));
+            if (!touchingNow.Insert(key) || touching.Contains(key)) continue;
             const PhysicsBody* body0 = BodyOf(manifold->getBody0());
             const PhysicsBody* body1 = BodyOf(manifold->getBody1());
             if (!body0 || !body1) continue;
-            // The first touching manifold of each pair, in the library's own order, speaks for it.
-            const std::uint64_t key = PairKey(body0->id, body1->id);
-            if (!touchingNow.Insert(key) || touching.Contains(key)) continue;
             const ColliderDesc* collider0 = body0->ColliderOfChild(first->m_index0);
             const ColliderDesc* collider1 = body1->ColliderOfChild(first->m_index1);
 
@@ -637,9 +643,11 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, const std::vector<Collider
     info.m_angularSleepingThreshold = kSleepAngularSpeed;
     body->rigid = std::make_unique<btRigidBody>(info);
     body->rigid->setUserPointer(body.get());
+    body->rigid->setUserIndex(static_cast<int>(body->id));  // ids stay far below 2^31
 
     PhysicsBody& added = *body;
     impl_->bodies.push_back(std::move(body));
+    impl_->ids.push_back(added.id);
     ++impl_->nextId;
     impl_->Rebuild(added);
     return added.id;
@@ -650,13 +658,12 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     impl_->WakeNeighbours(body);
     impl_->world.removeRigidBody(body.rigid.get());
     impl_->ForgetPairsOf(id);
-    impl_->bodies.erase(impl_->Find(id));
+    const std::size_t i = impl_->IndexOf(id);
+    impl_->bodies.erase(impl_->bodies.begin() + static_cast<std::ptrdiff_t>(i));
+    impl_->ids.erase(impl_->ids.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-bool PhysicsWorld::Contains(BodyId id) const {
-    const auto it = impl_->Find(id);
-    return it != impl_->bodies.end() && (*it)->id == id;
-}
+bool PhysicsWorld::Contains(BodyId id) const { return impl_->Lookup(id) != nullptr; }
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     PhysicsBody& body = impl_->Get(id);

@@ -116,6 +116,16 @@ void PhysicsSystem::RemoveBody(GameObject* owner) {
   for (Collider* c : it->second.colliders) byId_.erase(c->gameObject()->id());
   byId_.erase(owner->id());
   bodies_.erase(it);
+  orderStale_ = true;
+}
+
+const std::vector<PhysicsSystem::Body*>& PhysicsSystem::Ordered() {
+  if (orderStale_) {
+    ordered_.clear();
+    for (auto& [owner, b] : bodies_) ordered_.push_back(&b);
+    orderStale_ = false;
+  }
+  return ordered_;
 }
 
 void PhysicsSystem::Rebuild(GameObject* owner) {
@@ -180,6 +190,7 @@ void PhysicsSystem::Rebuild(GameObject* owner) {
   byId_[owner->id()] = owner;
   for (Collider* c : cols) byId_[c->gameObject()->id()] = c->gameObject();
   bodies_[owner] = std::move(b);
+  orderStale_ = true;
 }
 
 void PhysicsSystem::FlushDirty() {
@@ -202,7 +213,9 @@ void PhysicsSystem::Sync() {
     for (GameObject* o : retry) Rebuild(o);
   }
   std::vector<GameObject*> rescaled;
-  for (auto& [owner, b] : bodies_) {
+  for (Body* body : Ordered()) {
+    Body& b = *body;
+    GameObject* owner = b.owner;
     const uint64_t stamp = owner->TransformStamp();
     if (stamp == b.stamp) continue;  // nothing has set its transform or its parents' since
     b.stamp = stamp;
@@ -250,9 +263,11 @@ void PhysicsSystem::Step(float dt) {
     glm::quat toLocalRotation{1.f, 0.f, 0.f, 0.f};
   } frame;
   Pose pose;
-  for (auto& [owner, b] : bodies_) {
-    if (!b.rigidbody || b.rigidbody->isKinematic()) continue;
-    if (!physics_->PoseIfMoved(b.id, pose)) continue;  // asleep throughout: where it was
+  for (Body* body : Ordered()) {
+    Body& b = *body;
+    if (!b.rigidbody) continue;
+    if (!physics_->PoseIfMoved(b.id, pose)) continue;  // kinematic, or asleep throughout: where it was
+    GameObject* owner = b.owner;
     if (const GameObject* parent = owner->parent()) {
       const uint64_t stamp = parent->TransformStamp();
       if (parent != frame.object || stamp != frame.stamp) {
@@ -263,8 +278,7 @@ void PhysicsSystem::Step(float dt) {
         frame.rotation = parent->rotation();
         frame.toLocalRotation = glm::inverse(frame.rotation);
       }
-      owner->SetLocalPosition(glm::vec3(frame.toLocal * glm::vec4(pose.position, 1.f)));
-      owner->SetLocalRotation(frame.toLocalRotation * pose.rotation);
+      owner->SetLocalPose(glm::vec3(frame.toLocal * glm::vec4(pose.position, 1.f)), frame.toLocalRotation * pose.rotation);
       b.lastPosition = glm::vec3(frame.toWorld * glm::vec4(owner->localPosition(), 1.f));
       b.lastRotation = frame.rotation * owner->localRotation();
     } else {

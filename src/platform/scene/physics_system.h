@@ -78,11 +78,15 @@ class PhysicsSystem {
   Body* BodyOf(const Rigidbody* rb);
   const Body* BodyOf(const Rigidbody* rb) const;
   void Deliver();
+  /// The bodies in bodies_'s order, for the loops of every step.
+  const std::vector<Body*>& Ordered();
 
   World& world_;
   std::unique_ptr<PhysicsWorld> physics_;
   struct ById { bool operator()(const GameObject* a, const GameObject* b) const; };
   std::map<GameObject*, Body, ById> bodies_;  ///< by owner object, in creation order (deterministic)
+  std::vector<Body*> ordered_;                 ///< bodies_'s values in its order, while !orderStale_
+  bool orderStale_ = true;                     ///< a body was added or removed since ordered_ was made
   std::vector<GameObject*> dirty_;               ///< owners whose body must be rebuilt
   std::unordered_map<uint64_t, GameObject*> byId_;  ///< object id -> object, for contacts and hits
   /// Owners left without a body (shrunk to nothing, or refused by physics) -> the sum of their
