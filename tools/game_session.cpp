@@ -150,8 +150,24 @@ bool GameSession::Moving() const {
   GameManager* gm = GameManager::instance;
   if (!gm) return false;
   if (gm->moveDetected || gm->moveDelay > 0.f) return true;
-  for (const ShapeView& s : Shapes())
-    if (s.active && s.speed > kSettleSpeed) return true;
+  if (!gm->levelManager) return false;
+  // Asked every frame of a search: no copies, no names.
+  for (GameObject* c : gm->levelManager->gameObject()->children()) {
+    if (!c->activeInHierarchy()) continue;
+    const auto* rb = c->GetComponent<Rigidbody>();
+    if (rb && glm::length(rb->velocity()) > kSettleSpeed) return true;
+  }
+  return false;
+}
+
+bool GameSession::AnyShooter() const {
+  GameManager* gm = GameManager::instance;
+  if (!gm || !gm->levelManager) return false;
+  for (GameObject* c : gm->levelManager->gameObject()->children()) {
+    if (!c->activeInHierarchy()) continue;
+    const Player* p = c->GetComponent<Player>();
+    if (p && p->isMature && !p->objectRemoved) return true;
+  }
   return false;
 }
 

@@ -62,6 +62,8 @@ class GameSession {
   bool Won() const;
   /// True when a move is in progress or any active shape moves faster than the settling speed.
   bool Moving() const;
+  /// True when an active shape has grown up and is not being removed: a person could shoot it.
+  bool AnyShooter() const;
   int MovesLeft() const;
   float TimeLeft() const;
   int ActiveCount() const;

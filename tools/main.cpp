@@ -1,6 +1,7 @@
 // build/polyx-levels: designs the levels, finds a way to win each one in the real game, and checks
 // that every level can be won whatever kinds its groups are shown in.
 #include "level_generator.h"
+#include "robustness.h"
 #include "solution_file.h"
 #include "solver.h"
 #include "tool_options.h"
@@ -84,5 +85,7 @@ int main(int argc, char** argv) {
   if (o.command == "solve") return RunSolve(o);
   if (o.command == "replay") return RunReplay(o);
   if (o.command == "verify") return RunVerify(o);
+  if (o.command == "tolerance") return RunTolerance(o);
+  if (o.command == "noisy") return RunNoisy(o);
   return RunGenerate(o);
 }

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <random>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,17 @@ namespace {
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU seconds of this process and of every child process it has reaped (theirs recursively).
+double CpuSeconds() {
+  auto sum = [](int who) {
+    rusage u{};
+    ::getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  };
+  return sum(RUSAGE_SELF) + sum(RUSAGE_CHILDREN);
 }
 
 // Candidates simulated at one branch point before the best are followed.
@@ -48,6 +61,7 @@ struct Outcome {
   int remaining = 0;    // active shapes at the next branch point
   int movesLeft = 0;
   long frame = 0;       // frame of the win, or of the next branch point
+  long simulated = 0;   // frames run in the child
 };
 
 // One shot of a path, sent through a pipe.
@@ -63,6 +77,7 @@ struct WireHeader {
   int count = 0;
   long tried = 0;
   long winFrame = 0;
+  long simulated = 0;
 };
 
 bool WriteAll(int fd, const void* data, size_t n) {
@@ -130,6 +145,7 @@ class Search {
         int st = 0;
         ::waitpid(kids[k].first, &st, 0);
         ++tried_;
+        simulated_ += out.simulated;
         results.emplace_back(out, start + k);
       }
       for (const auto& [out, i] : results) {
@@ -167,6 +183,19 @@ class Search {
   std::vector<Shot> path() const { return path_; }
   long tried() const { return tried_; }
   long winFrame() const { return winFrame_; }
+  /// Frames simulated by the search's child processes (the caller's own frames not included).
+  long simulated() const { return simulated_; }
+
+  /// Plans again from the board as it is now: the next Dfs searches with a fresh deadline.
+  void Replan(double deadline) {
+    deadline_ = deadline;
+    path_.clear();
+  }
+  /// Takes `c` on the real board and runs to the next branch point; the result as Advance's.
+  int TakeAndSettle(const Candidate& c) {
+    if (!Apply(c)) return 2;
+    return Advance(true);
+  }
 
  private:
   // Runs frames until the next branch point. Returns 0 at a branch point, 1 when won in time,
@@ -187,11 +216,7 @@ class Search {
     }
   }
 
-  bool HasShooter() const {
-    for (const ShapeView& s : g_.ActiveShapes())
-      if (s.mature && !s.removed) return true;
-    return false;
-  }
+  bool HasShooter() const { return g_.AnyShooter(); }
 
   Shot MakeShot(const Candidate& c) const {
     Shot s;
@@ -216,8 +241,10 @@ class Search {
 
   Outcome Try(const Candidate& c) {
     Outcome out;
+    const long first = g_.FrameNumber();
     if (!Apply(c)) return out;
     out.status = Advance(true);
+    out.simulated = g_.FrameNumber() - first;
     out.remaining = g_.ActiveCount();
     out.movesLeft = g_.MovesLeft();
     out.frame = g_.FrameNumber();
@@ -234,9 +261,12 @@ class Search {
     if (pid == 0) {
       ::close(fds[0]);
       WireHeader h;
+      const long first = g_.FrameNumber();
+      simulated_ = 0;
       bool ok = Apply(c) && Advance(true) == 0 && Dfs();
       h.found = ok ? 1 : 0;
       h.tried = tried_;
+      h.simulated = simulated_ + (g_.FrameNumber() - first);
       h.winFrame = winFrame_;
       std::vector<WireShot> shots;
       if (ok) {
@@ -266,6 +296,7 @@ class Search {
     ::waitpid(pid, &st, 0);
     if (!ok) return false;
     tried_ = std::max(tried_, h.tried);
+    simulated_ += h.simulated;
     if (!h.found) return false;
     path_.clear();
     for (const WireShot& w : shots) {
@@ -367,6 +398,7 @@ class Search {
   std::vector<Shot> path_;
   long tried_ = 0;
   long winFrame_ = 0;
+  long simulated_ = 0;
 };
 
 std::string Relabelling(const GameSession& g) {
@@ -383,6 +415,7 @@ std::string Relabelling(const GameSession& g) {
 SolveResult Solve(const SolveOptions& o) {
   SolveResult r;
   const double t0 = Now();
+  const double cpu0 = CpuSeconds();
   GameSession g;
   if (!g.Init(o.levelsDir, o.seed, r.error) || !g.Start(o.level, r.error)) return r;
   r.allowance = g.MovesLeft();
@@ -403,24 +436,38 @@ SolveResult Solve(const SolveOptions& o) {
   }
   r.tried = search.tried();
   r.searchSeconds = Now() - t0;
+  r.frames = search.simulated() + g.FrameNumber();
+  r.simSeconds = static_cast<double>(r.frames) * g.Dt();
+  r.cpuSeconds = CpuSeconds() - cpu0;
   return r;
 }
 
-bool Replay(const Solution& s, const std::string& levelsDir, float& timeUsed, std::string& error) {
+namespace {
+
+// Plays `s`; strict: every shot as written (the stored-solution check), else as a person
+// following it with `p` would (see ReplayPerturbed).
+bool PlayShots(const Solution& s, const std::string& levelsDir, const Perturbation& p, bool strict, float& timeUsed,
+               std::string& error) {
   GameSession g;
   if (!g.Init(levelsDir, s.seed, error) || !g.Start(s.level, error)) return false;
+  const double turn = p.rotateDeg * 3.14159265358979323846 / 180.0;
+  const double cs = std::cos(turn), sn = std::sin(turn);
   for (const Shot& t : s.shots) {
-    g.Frames(std::lround(t.wait / g.Dt()));
+    g.Frames(std::lround((t.wait + p.delay) / g.Dt()));
+    if (!strict && g.Won()) break;
     if (!g.Running()) {
       error = "the level ended (" + g.State() + ") before the launch of " + t.name;
       return false;
     }
     const std::vector<ShapeView> shapes = g.Shapes();
-    if (t.shape >= static_cast<int>(shapes.size()) || shapes[static_cast<size_t>(t.shape)].name != t.name) {
-      error = "shape " + std::to_string(t.shape) + " is not " + t.name;
+    if (t.shape >= static_cast<int>(shapes.size()) || shapes[static_cast<size_t>(t.shape)].name != t.name ||
+        (!strict && !shapes[static_cast<size_t>(t.shape)].active)) {
+      error = "shape " + std::to_string(t.shape) + " is not " + t.name + " on the board";
       return false;
     }
-    if (!g.Launch(t.shape, static_cast<float>(t.dx), static_cast<float>(t.dz), static_cast<float>(t.force), error))
+    const double dx = t.dx * cs - t.dz * sn, dz = t.dx * sn + t.dz * cs;
+    const double force = strict ? t.force : std::min(t.force * p.forceScale, static_cast<double>(kMaxForce));
+    if (!g.Launch(t.shape, static_cast<float>(dx), static_cast<float>(dz), static_cast<float>(force), error))
       return false;
   }
   while (g.Running() && g.TimeLeft() > 0.f) g.Frames(1);
@@ -430,6 +477,54 @@ bool Replay(const Solution& s, const std::string& levelsDir, float& timeUsed, st
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool Replay(const Solution& s, const std::string& levelsDir, float& timeUsed, std::string& error) {
+  return PlayShots(s, levelsDir, Perturbation{}, /*strict=*/true, timeUsed, error);
+}
+
+bool ReplayPerturbed(const Solution& s, const std::string& levelsDir, const Perturbation& p, float& timeUsed,
+                     std::string& error) {
+  return PlayShots(s, levelsDir, p, /*strict=*/false, timeUsed, error);
+}
+
+AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
+  AdaptiveResult r;
+  GameSession g;
+  if (!g.Init(o.levelsDir, o.seed, r.error) || !g.Start(o.level, r.error)) return r;
+  g.Frames(1);  // the shapes take their names in their first frame
+  r.relabelling = Relabelling(g);
+  SolveOptions so;
+  so.level = o.level;
+  so.seed = o.seed;
+  so.levelsDir = o.levelsDir;
+  Search search(g, so, Now() + o.planBudgetSeconds);
+  std::mt19937_64 rng(o.noiseSeed * 0x9E3779B97F4A7C15ULL + 1);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
+  while (status == 0) {
+    search.Replan(Now() + o.planBudgetSeconds);
+    if (!search.Dfs() || search.path().empty()) {
+      r.end = "no plan found from " + std::to_string(g.ActiveCount()) + " shapes with " +
+              std::to_string(g.MovesLeft()) + " moves";
+      break;
+    }
+    const Shot plan = search.path().front();
+    const double turn = unit(rng) * o.aimDeg * 3.14159265358979323846 / 180.0;
+    Candidate c;
+    c.shape = plan.shape;
+    c.dx = static_cast<float>(plan.dx * std::cos(turn) - plan.dz * std::sin(turn));
+    c.dz = static_cast<float>(plan.dx * std::sin(turn) + plan.dz * std::cos(turn));
+    c.force = std::min(static_cast<float>(plan.force * (1.0 + unit(rng) * o.forcePct / 100.0)), kMaxForce);
+    ++r.shots;
+    status = search.TakeAndSettle(c);
+  }
+  r.won = status == 1;
+  if (r.end.empty()) r.end = r.won ? "won" : "lost (" + g.State() + ", " + std::to_string(g.ActiveCount()) + " shapes left)";
+  r.timeUsed = static_cast<float>(g.FrameNumber()) * g.Dt();
+  return r;
 }
 
 }  // namespace polyx

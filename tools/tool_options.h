@@ -7,7 +7,7 @@
 namespace polyx {
 
 struct ToolOptions {
-  std::string command;          ///< generate, solve, verify, replay
+  std::string command;          ///< generate, solve, verify, replay, tolerance, noisy
   int level = 0;                ///< solve, replay: the level
   int from = 1, to = 320;       ///< generate, verify, replay: the range of levels
   std::uint64_t seed = 1;       ///< solve: the game's seed; generate: the design seed; verify: the first seed
@@ -17,6 +17,9 @@ struct ToolOptions {
   std::string levelsDir;        ///< folder of level files
   std::string solutionsDir;     ///< folder of stored solutions
   bool writeSolutions = false;  ///< verify: store one solution per level
+  int runs = 3;                 ///< noisy: runs per level
+  double aimDeg = 3.0;          ///< noisy: largest aim miss, degrees
+  double forcePct = 10.0;       ///< noisy: largest force miss, percent
 };
 
 /// Parses the words after the program name; false with `error` for anything unknown or malformed.
