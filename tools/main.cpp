@@ -8,6 +8,7 @@
 #include "verifier.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,7 +24,6 @@ int RunSolve(const ToolOptions& o) {
   so.level = o.level;
   so.seed = o.seed;
   so.levelsDir = o.levelsDir;
-  so.jobs = o.jobs;
   so.budgetSeconds = o.budget > 0 ? o.budget : 300.0;
   const SolveResult r = Solve(so);
   if (!r.error.empty()) {
@@ -34,6 +34,9 @@ int RunSolve(const ToolOptions& o) {
             << " groups (" << r.relabelling << "), " << r.allowance << " moves, " << r.timeLimit << " s; "
             << (r.solved ? "won" : "no win found") << " after " << r.tried << " shots tried in " << r.searchSeconds
             << " s\n";
+  std::fprintf(stderr, "simulated %ld frames, %.1f game seconds, in %.2f CPU seconds (this process and its children): "
+               "%.0fx real time per core\n",
+               r.frames, r.simSeconds, r.cpuSeconds, r.cpuSeconds > 0 ? r.simSeconds / r.cpuSeconds : 0.0);
   if (!r.solved) return 1;
   std::cout << WriteSolution(r.solution);
   std::cout << "# " << r.solution.shots.size() << " moves of " << r.allowance << ", won after " << r.timeUsed

@@ -15,8 +15,6 @@
 #include <sstream>
 #include <random>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace polyx {
 
@@ -55,52 +53,13 @@ struct Candidate {
   float prior = 0.f;  // lower first
 };
 
-// What one simulated shot led to; sent through a pipe, so plain data only.
+// What one simulated shot led to.
 struct Outcome {
   int status = 2;       // 0: still running at the next branch point, 1: won in time, 2: lost or out of time
   int remaining = 0;    // active shapes at the next branch point
   int movesLeft = 0;
   long frame = 0;       // frame of the win, or of the next branch point
-  long simulated = 0;   // frames run in the child
 };
-
-// One shot of a path, sent through a pipe.
-struct WireShot {
-  long waitFrames = 0;
-  int shape = 0;
-  float dx = 0.f, dz = 0.f, force = 0.f;
-  char name[40] = {};
-};
-
-struct WireHeader {
-  int found = 0;
-  int count = 0;
-  long tried = 0;
-  long winFrame = 0;
-  long simulated = 0;
-};
-
-bool WriteAll(int fd, const void* data, size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, void* data, size_t n) {
-  char* p = static_cast<char*>(data);
-  while (n > 0) {
-    const ssize_t r = ::read(fd, p, n);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
 
 class Search {
  public:
@@ -112,49 +71,32 @@ class Search {
   /// Runs frames to the first moment a shot may be taken; false when the level ended first.
   bool ToFirstBranch() { return Advance(/*afterLaunch=*/false) == 0; }
 
-  /// Depth-first search from the current branch point; on success `path_` holds the shots.
+  /// Depth-first search from the current branch point; on success `path_` holds the shots and
+  /// the game stands at the win. Otherwise the game is back at the branch point.
   bool Dfs() {
     if (Now() > deadline_ || g_.MovesLeft() < 1) return false;
-    std::vector<Candidate> cands = Candidates();
+    const std::vector<Candidate> cands = Candidates();
     const size_t limit = std::min(cands.size(), kEvaluatePerNode);
+    GameSession::Saved here;
+    g_.Save(here);
+    const long lastEnd = lastEnd_;
+    const size_t depth = path_.size();
+    const auto back = [&] {
+      g_.Restore(here);
+      lastEnd_ = lastEnd;
+      path_.resize(depth);
+    };
     std::vector<std::pair<Outcome, size_t>> results;
-    const size_t jobs = static_cast<size_t>(std::max(1, o_.jobs));
-    for (size_t start = 0; start < limit; start += jobs) {
+    for (size_t i = 0; i < limit; ++i) {
       if (Now() > deadline_) return false;
-      const size_t end = std::min(limit, start + jobs);
-      std::vector<std::pair<pid_t, int>> kids;
-      for (size_t i = start; i < end; ++i) {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-          ::close(fds[0]);
-          Outcome out = Try(cands[i]);
-          WriteAll(fds[1], &out, sizeof out);
-          ::_exit(0);
-        }
-        ::close(fds[1]);
-        kids.emplace_back(pid, fds[0]);
+      const Outcome out = Try(cands[i]);
+      ++tried_;
+      if (out.status == 1) {
+        winFrame_ = out.frame;
+        return true;
       }
-      for (size_t k = 0; k < kids.size(); ++k) {
-        Outcome out;
-        if (!ReadAll(kids[k].second, &out, sizeof out)) out.status = 2;
-        ::close(kids[k].second);
-        int st = 0;
-        ::waitpid(kids[k].first, &st, 0);
-        ++tried_;
-        simulated_ += out.simulated;
-        results.emplace_back(out, start + k);
-      }
-      for (const auto& [out, i] : results) {
-        if (out.status == 1) {
-          path_.push_back(MakeShot(cands[i]));
-          winFrame_ = out.frame;
-          return true;
-        }
-      }
+      back();
+      results.emplace_back(out, i);
     }
     // Keep what can still be won, best first: most shapes gone, then the earliest.
     std::vector<std::pair<Outcome, size_t>> live;
@@ -175,7 +117,8 @@ class Search {
       if (followed >= kFollowPerNode || Now() > deadline_) break;
       if (!seen.insert({out.remaining, out.frame}).second) continue;
       ++followed;
-      if (Follow(cands[i])) return true;
+      if (Apply(cands[i]) && Advance(true) == 0 && Dfs()) return true;
+      back();
     }
     return false;
   }
@@ -183,13 +126,19 @@ class Search {
   std::vector<Shot> path() const { return path_; }
   long tried() const { return tried_; }
   long winFrame() const { return winFrame_; }
-  /// Frames simulated by the search's child processes (the caller's own frames not included).
-  long simulated() const { return simulated_; }
 
-  /// Plans again from the board as it is now: the next Dfs searches with a fresh deadline.
-  void Replan(double deadline) {
+  /// Plans from the board as it is now, by `deadline`; the game is left as it was. True with
+  /// path() holding a winning sequence from here.
+  bool Plan(double deadline) {
     deadline_ = deadline;
     path_.clear();
+    GameSession::Saved here;
+    g_.Save(here);
+    const long lastEnd = lastEnd_;
+    const bool ok = Dfs() && !path_.empty();
+    g_.Restore(here);
+    lastEnd_ = lastEnd;
+    return ok;
   }
   /// Takes `c` on the real board and runs to the next branch point; the result as Advance's.
   int TakeAndSettle(const Candidate& c) {
@@ -241,76 +190,12 @@ class Search {
 
   Outcome Try(const Candidate& c) {
     Outcome out;
-    const long first = g_.FrameNumber();
     if (!Apply(c)) return out;
     out.status = Advance(true);
-    out.simulated = g_.FrameNumber() - first;
     out.remaining = g_.ActiveCount();
     out.movesLeft = g_.MovesLeft();
     out.frame = g_.FrameNumber();
     return out;
-  }
-
-  // Follows a shot in a child process that searches on; true with path_ filled on success.
-  bool Follow(const Candidate& c) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      ::close(fds[0]);
-      WireHeader h;
-      const long first = g_.FrameNumber();
-      simulated_ = 0;
-      bool ok = Apply(c) && Advance(true) == 0 && Dfs();
-      h.found = ok ? 1 : 0;
-      h.tried = tried_;
-      h.simulated = simulated_ + (g_.FrameNumber() - first);
-      h.winFrame = winFrame_;
-      std::vector<WireShot> shots;
-      if (ok) {
-        for (const Shot& s : path_) {
-          WireShot w;
-          w.waitFrames = std::lround(s.wait / g_.Dt());
-          w.shape = s.shape;
-          w.dx = static_cast<float>(s.dx);
-          w.dz = static_cast<float>(s.dz);
-          w.force = static_cast<float>(s.force);
-          std::snprintf(w.name, sizeof w.name, "%s", s.name.c_str());
-          shots.push_back(w);
-        }
-      }
-      h.count = static_cast<int>(shots.size());
-      WriteAll(fds[1], &h, sizeof h);
-      if (!shots.empty()) WriteAll(fds[1], shots.data(), sizeof(WireShot) * shots.size());
-      ::_exit(0);
-    }
-    ::close(fds[1]);
-    WireHeader h;
-    bool ok = ReadAll(fds[0], &h, sizeof h);
-    std::vector<WireShot> shots(ok && h.found ? static_cast<size_t>(std::clamp(h.count, 0, 64)) : 0);
-    if (!shots.empty()) ok = ReadAll(fds[0], shots.data(), sizeof(WireShot) * shots.size());
-    ::close(fds[0]);
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    if (!ok) return false;
-    tried_ = std::max(tried_, h.tried);
-    simulated_ += h.simulated;
-    if (!h.found) return false;
-    path_.clear();
-    for (const WireShot& w : shots) {
-      Shot s;
-      s.wait = static_cast<double>(w.waitFrames) * g_.Dt();
-      s.shape = w.shape;
-      s.name = w.name;
-      s.dx = w.dx;
-      s.dz = w.dz;
-      s.force = w.force;
-      path_.push_back(s);
-    }
-    winFrame_ = h.winFrame;
-    return true;
   }
 
   bool DragOnScreen(const glm::vec3& pos, const glm::vec3& dir, float force, float mag) const {
@@ -398,7 +283,6 @@ class Search {
   std::vector<Shot> path_;
   long tried_ = 0;
   long winFrame_ = 0;
-  long simulated_ = 0;
 };
 
 std::string Relabelling(const GameSession& g) {
@@ -436,7 +320,7 @@ SolveResult Solve(const SolveOptions& o) {
   }
   r.tried = search.tried();
   r.searchSeconds = Now() - t0;
-  r.frames = search.simulated() + g.FrameNumber();
+  r.frames = g.FramesRun();
   r.simSeconds = static_cast<double>(r.frames) * g.Dt();
   r.cpuSeconds = CpuSeconds() - cpu0;
   return r;
@@ -505,8 +389,7 @@ AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
   while (status == 0) {
-    search.Replan(Now() + o.planBudgetSeconds);
-    if (!search.Dfs() || search.path().empty()) {
+    if (!search.Plan(Now() + o.planBudgetSeconds)) {
       r.end = "no plan found from " + std::to_string(g.ActiveCount()) + " shapes with " +
               std::to_string(g.MovesLeft()) + " moves";
       break;

@@ -1,7 +1,7 @@
 #pragma once
-// The solver: searches sequences of launches through the real game, headless. A branch point is
-// the whole process: fork() copies the game exactly (physics, clocks, random generator), so a
-// child can try one shot and report, and the search never needs to replay a prefix. The shots
+// The solver: searches sequences of launches through the real game, headless. At a branch point
+// the game's whole state is saved in this process (game_heap.h): each shot is tried from it and
+// the state put back, byte for byte, so the search never needs to replay a prefix. The shots
 // it returns are ones a person can make: the shape has grown up, the finger stays on the screen,
 // and a launch comes no sooner than kMinGap after the previous one.
 #include "solution_file.h"
@@ -20,7 +20,6 @@ struct SolveOptions {
   std::uint64_t seed = 1;        ///< the game's seed: fixes the relabelling of kinds
   std::string levelsDir;         ///< folder of levelNNN.txt
   double budgetSeconds = 120.0;  ///< wall-clock limit of the search
-  int jobs = 1;                  ///< shots tried at once (child processes)
 };
 
 struct SolveResult {
