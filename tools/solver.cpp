@@ -140,6 +140,54 @@ class Search {
     lastEnd_ = lastEnd;
     return ok;
   }
+  /// Plays `rest` from here and puts the game back; true when it wins in time, every shot by a
+  /// grown shape.
+  bool RestWins(const std::vector<Shot>& rest) {
+    if (rest.empty()) return false;
+    GameSession::Saved here;
+    g_.Save(here);
+    const long lastEnd = lastEnd_;
+    const size_t depth = path_.size();
+    bool won = false;
+    for (const Shot& t : rest) {
+      if (!Shootable(t.shape, t.name)) break;
+      Candidate c;
+      c.shape = t.shape;
+      c.dx = static_cast<float>(t.dx);
+      c.dz = static_cast<float>(t.dz);
+      c.force = static_cast<float>(t.force);
+      const int st = TakeAndSettle(c);
+      won = st == 1;
+      if (st != 0) break;
+    }
+    g_.Restore(here);
+    lastEnd_ = lastEnd;
+    path_.resize(depth);
+    return won;
+  }
+
+  /// The shot a player takes without thinking: the grown shape nearest to a shape of another
+  /// kind, straight at it with medium force. False when there is none.
+  bool ObviousShot(Candidate& out) const {
+    const std::vector<ShapeView> shapes = g_.ActiveShapes();
+    float best = 1e9f;
+    for (const ShapeView& a : shapes) {
+      if (!a.mature || a.removed) continue;
+      for (const ShapeView& b : shapes) {
+        if (b.removed || b.kind == a.kind) continue;
+        const glm::vec2 d(b.pos.x - a.pos.x, b.pos.z - a.pos.z);
+        const float len = glm::length(d);
+        if (len < 1e-3f || len >= best) continue;
+        best = len;
+        out.shape = a.index;
+        out.dx = d.x / len;
+        out.dz = d.y / len;
+        out.force = kMaxForce / 2.f;
+      }
+    }
+    return best < 1e9f;
+  }
+
   /// Takes `c` on the real board and runs to the next branch point; the result as Advance's.
   int TakeAndSettle(const Candidate& c) {
     if (!Apply(c)) return 2;
@@ -166,6 +214,13 @@ class Search {
   }
 
   bool HasShooter() const { return g_.AnyShooter(); }
+
+  bool Shootable(int index, const std::string& name) const {
+    const std::vector<ShapeView> shapes = g_.Shapes();
+    if (index < 0 || index >= static_cast<int>(shapes.size())) return false;
+    const ShapeView& s = shapes[static_cast<size_t>(index)];
+    return s.active && s.mature && !s.removed && s.name == name;
+  }
 
   Shot MakeShot(const Candidate& c) const {
     Shot s;
@@ -388,13 +443,19 @@ AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   std::mt19937_64 rng(o.noiseSeed * 0x9E3779B97F4A7C15ULL + 1);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
+  std::vector<Shot> rest;  // what is left of the plan
   while (status == 0) {
-    if (!search.Plan(Now() + o.planBudgetSeconds)) {
-      r.end = "no plan found from " + std::to_string(g.ActiveCount()) + " shapes with " +
-              std::to_string(g.MovesLeft()) + " moves";
-      break;
+    // The plan's rest is kept while it still wins from the board as it really is.
+    if (!search.RestWins(rest)) {
+      if (!search.Plan(Now() + o.planBudgetSeconds)) {
+        r.end = "no plan found from " + std::to_string(g.ActiveCount()) + " shapes with " +
+                std::to_string(g.MovesLeft()) + " moves";
+        break;
+      }
+      rest = search.path();
     }
-    const Shot plan = search.path().front();
+    const Shot plan = rest.front();
+    rest.erase(rest.begin());
     const double turn = unit(rng) * o.aimDeg * 3.14159265358979323846 / 180.0;
     Candidate c;
     c.shape = plan.shape;
@@ -408,6 +469,21 @@ AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   if (r.end.empty()) r.end = r.won ? "won" : "lost (" + g.State() + ", " + std::to_string(g.ActiveCount()) + " shapes left)";
   r.timeUsed = static_cast<float>(g.FrameNumber()) * g.Dt();
   return r;
+}
+
+bool ObviousShotsWin(int level, std::uint64_t seed, const std::string& levelsDir, std::string& error) {
+  GameSession g;
+  if (!g.Init(levelsDir, seed, error) || !g.Start(level, error)) return false;
+  g.Frames(1);
+  SolveOptions so;
+  so.level = level;
+  so.seed = seed;
+  so.levelsDir = levelsDir;
+  Search search(g, so, Now() + 1e9);
+  int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
+  Candidate c;
+  while (status == 0 && search.ObviousShot(c)) status = search.TakeAndSettle(c);
+  return status == 1;
 }
 
 }  // namespace polyx

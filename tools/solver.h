@@ -83,6 +83,10 @@ struct AdaptiveResult {
 
 AdaptiveResult PlayAdaptive(const AdaptiveOptions& options);
 
+/// The player who does not plan: every shot is the grown shape nearest to a shape of another
+/// kind, straight at it with medium force. True when that wins the level started with `seed`.
+bool ObviousShotsWin(int level, std::uint64_t seed, const std::string& levelsDir, std::string& error);
+
 }  // namespace polyx
 
 namespace polyx {
