@@ -70,7 +70,7 @@ bool LoadSolution(const std::string& dir, int level, Solution& s, std::string& e
 }
 
 std::string EncodeRow(const ToleranceRow& r) {
-  std::string s = std::to_string(r.level) + " " + (r.exact ? "1" : "0") + " ";
+  std::string s = std::to_string(r.level) + " " + (r.exact ? "1" : "0") + (r.paced ? "1" : "0") + " ";
   for (bool w : r.won) s += w ? '1' : '0';
   s += " " + r.error;
   return s;
@@ -79,8 +79,9 @@ std::string EncodeRow(const ToleranceRow& r) {
 bool DecodeRow(const std::string& text, ToleranceRow& r) {
   std::istringstream in(text);
   std::string exact, won;
-  if (!(in >> r.level >> exact >> won) || won.size() != kToleranceCases) return false;
-  r.exact = exact == "1";
+  if (!(in >> r.level >> exact >> won) || won.size() != kToleranceCases || exact.size() != 2) return false;
+  r.exact = exact[0] == '1';
+  r.paced = exact[1] == '1';
   for (size_t k = 0; k < won.size(); ++k) r.won[k] = won[k] == '1';
   std::getline(in, r.error);
   if (!r.error.empty() && r.error[0] == ' ') r.error.erase(0, 1);
@@ -100,9 +101,16 @@ std::string ToleranceCaseName(int k) {
   return buf;
 }
 
+bool PacedForOneFinger(const Solution& s) {
+  for (size_t i = 1; i < s.shots.size(); ++i)
+    if (s.shots[i].wait < kMinGap - 0.5 / 60.0) return false;
+  return true;
+}
+
 ToleranceRow MeasureTolerance(const Solution& s, const std::string& levelsDir) {
   ToleranceRow r;
   r.level = s.level;
+  r.paced = PacedForOneFinger(s);
   float used = 0.f;
   std::string error;
   r.exact = Replay(s, levelsDir, used, error);
@@ -142,9 +150,9 @@ int RunTolerance(const ToolOptions& o) {
   const auto& cols = Columns();
   std::printf("%5s %5s", "level", "exact");
   for (const Column& c : cols) std::printf(" %s", Cell(c.name, 8).c_str());
-  std::printf("  %s\n", "±3°,±10% each alone");
+  std::printf("  %s  %s\n", "pace", "±3°,±10% each alone");
   std::vector<int> sums(cols.size(), 0);
-  int exact = 0, robust = 0, gate = 0;
+  int exact = 0, robust = 0, gate = 0, paced = 0;
   std::vector<int> fragile;
   for (const auto& [level, r] : rows) {
     std::printf("%5d %5s", level, r.exact ? "won" : "LOST");
@@ -160,15 +168,17 @@ int RunTolerance(const ToolOptions& o) {
     robust += r.Robust() ? 1 : 0;
     gate += r.PassesGate() ? 1 : 0;
     if (!r.Robust()) fragile.push_back(level);
-    std::printf("  %s%s%s\n", r.Robust() ? "yes" : "NO", r.error.empty() ? "" : "  ", r.error.c_str());
+    paced += r.paced ? 1 : 0;
+    std::printf("  %4s  %s%s%s\n", r.paced ? "ok" : "fast", r.Robust() ? "yes" : "NO", r.error.empty() ? "" : "  ",
+                r.error.c_str());
   }
   const double n = static_cast<double>(rows.size());
   std::printf("%5s %4.0f%%", "all", 100.0 * exact / n);
   for (int v : sums) std::printf(" %7.0f%%", 100.0 * v / n);
-  std::printf("  %.0f%%\n", 100.0 * robust / n);
+  std::printf("  %3.0f%%  %.0f%%\n", 100.0 * paced / n, 100.0 * robust / n);
   std::printf("%d of %zu levels won by the stored solution; %d under ±3° and ±10%% force each alone; %d also under "
-              "the combined ones\n",
-              exact, rows.size(), robust, gate);
+              "the combined ones; %d stored at a pace of one finger (%.1f s between shots)\n",
+              exact, rows.size(), robust, gate, paced, kMinGap);
   if (!fragile.empty()) {
     std::printf("not robust:");
     for (int l : fragile) std::printf(" %d", l);

@@ -16,12 +16,16 @@ struct ToleranceRow {
   int level = 0;
   bool exact = false;                      ///< the solution as stored
   std::array<bool, kToleranceCases> won{};  ///< per case of ToleranceCaseName
+  bool paced = false;                      ///< every shot after the first waits kMinGap or more
   std::string error;                       ///< no stored solution, or it could not be read
   /// Won under ±3° and under ×0.9 and ×1.1, each alone.
   bool Robust() const;
   /// Robust() and won under the four combinations of ±3° with ×0.9 and ×1.1.
   bool PassesGate() const;
 };
+
+/// True when each shot after the first comes at least kMinGap after the one before.
+bool PacedForOneFinger(const Solution& s);
 
 /// "+1°", "-3° ×0.9", "+0.3 s", ...
 std::string ToleranceCaseName(int k);

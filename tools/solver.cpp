@@ -174,7 +174,7 @@ class Search {
     for (const ShapeView& a : shapes) {
       if (!a.mature || a.removed) continue;
       for (const ShapeView& b : shapes) {
-        if (b.removed || b.kind == a.kind) continue;
+        if (b.removed || !b.mature || b.kind == a.kind) continue;
         const glm::vec2 d(b.pos.x - a.pos.x, b.pos.z - a.pos.z);
         const float len = glm::length(d);
         if (len < 1e-3f || len >= best) continue;
@@ -275,7 +275,7 @@ class Search {
       const float mag = g_.MagMultiplier(a.index);
       std::vector<std::pair<float, const ShapeView*>> targets;
       for (const ShapeView& b : shapes)
-        if (b.index != a.index && b.kind != a.kind) {
+        if (b.index != a.index && b.kind != a.kind && b.mature) {
           const glm::vec2 d(b.pos.x - a.pos.x, b.pos.z - a.pos.z);
           targets.emplace_back(glm::length(d), &b);
         }
@@ -494,7 +494,8 @@ std::string EncodeResult(const SolveResult& r) {
   std::ostringstream o;
   o.precision(9);
   o << "result " << (r.solved ? 1 : 0) << " " << r.shapes << " " << r.groups << " " << r.allowance << " "
-    << r.timeLimit << " " << r.timeUsed << " " << r.searchSeconds << " " << r.tried << "\n";
+    << r.timeLimit << " " << r.timeUsed << " " << r.searchSeconds << " " << r.tried << " " << r.frames << " "
+    << r.simSeconds << " " << r.cpuSeconds << "\n";
   o << "relabelling " << r.relabelling << "\n";
   o << "error " << r.error << "\n";
   if (r.solved) o << WriteSolution(r.solution);
@@ -510,7 +511,7 @@ bool DecodeResult(const std::string& text, SolveResult& out) {
     std::istringstream w(line);
     int solved = 0;
     if (!(w >> word >> solved >> r.shapes >> r.groups >> r.allowance >> r.timeLimit >> r.timeUsed >> r.searchSeconds >>
-          r.tried) ||
+          r.tried >> r.frames >> r.simSeconds >> r.cpuSeconds) ||
         word != "result")
       return false;
     r.solved = solved == 1;

@@ -2,8 +2,9 @@
 // The solver: searches sequences of launches through the real game, headless. At a branch point
 // the game's whole state is saved in this process (game_heap.h): each shot is tried from it and
 // the state put back, byte for byte, so the search never needs to replay a prefix. The shots
-// it returns are ones a person can make: the shape has grown up, the finger stays on the screen,
-// and a launch comes no sooner than kMinGap after the previous one.
+// it returns are ones a person can make with one finger: the shape shot and the shape it is aimed
+// at have grown up, the board has settled, the finger stays on the screen, and a launch comes no
+// sooner than kMinGap after the previous one.
 #include "solution_file.h"
 
 #include <cstdint>
@@ -12,8 +13,9 @@
 
 namespace polyx {
 
-/// Shortest time between the end of one launch and the touch of the next, in seconds.
-inline constexpr double kMinGap = 0.6;
+/// Shortest time between the end of one launch and the touch of the next, in seconds: a person
+/// watches where a shot went and picks up the next shape.
+inline constexpr double kMinGap = 1.5;
 
 struct SolveOptions {
   int level = 1;                 ///< 1 to 320
