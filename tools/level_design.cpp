@@ -51,8 +51,10 @@ Style StyleFor(int level, const DesignLimits& lim, std::mt19937_64& rng) {
   // Difficulty climbs fast through the first hundred levels, then more slowly.
   const float d = std::pow(std::clamp((static_cast<float>(level) - 11.f) / 309.f, 0.f, 1.f), 0.65f);
   Style s;
-  // Moves the clock allows: the first shot once the shapes have grown, then about one every 0.8 s.
-  const int byClock = std::max(1, static_cast<int>((lim.seconds - 1.6f) / 0.85f));
+  // Moves the clock allows a person: the first shot once the shapes have grown (0.8 s), then one
+  // every 1.6 s (a shot, then the 1.5 s a finger takes to the next), the last one's flight about
+  // 1.2 s. Where the table gives little time, fewer units than moves.
+  const int byClock = std::max(1, 1 + static_cast<int>((lim.seconds - 2.0f) / 1.6f));
   const int moves = std::min(lim.moves, byClock);
   // Easier levels leave a spare move; later ones ask for every move.
   const int spare = u01(rng) < Lerp(0.7f, 0.1f, d) && moves >= 3 ? 1 : 0;
@@ -207,8 +209,10 @@ bool Lesson(int level, Design& d) {
       d.units = {Unit({0, 1}, {V(-2.5f, -3.5f), V(-2.5f, 1)}), Unit({1, 0}, {V(2.5f, 3.5f), V(2.5f, -1)})};
       return true;
     case 3:
-      d.idea = "a chain: shapes in a line go down together";
-      d.units = {Unit({0, 1, 0, 1}, {V(0, 2.5f), V(0, 0), V(0, -1.15f), V(0, -2.3f)})};
+      // Eight shapes and three moves: four pair shots are one too many, so the chain must go.
+      d.idea = "a chain: four in a line go down in one move, and without it the moves run out";
+      d.units = {Unit({0, 1, 0, 1}, {V(0, 2.5f), V(0, 0), V(0, -1.15f), V(0, -2.3f)}),
+                 Unit({0, 1}, {V(-3.5f, 5.f), V(-3.5f, 1.f)}), Unit({1, 0}, {V(3.5f, -5.f), V(3.5f, -1.f)})};
       return true;
     case 4:
       d.idea = "a combo: one move, four shapes, three kinds";

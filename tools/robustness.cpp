@@ -126,7 +126,8 @@ int RunTolerance(const ToolOptions& o) {
   std::map<int, ToleranceRow> rows;
   ChildPool pool(o.jobs);
   for (int level = o.from; level <= o.to; ++level)
-    pool.Add(
+    if (o.only.empty() || o.only.count(level))
+      pool.Add(
         [&o, level] {
           ToleranceRow r;
           r.level = level;
@@ -195,7 +196,7 @@ int RunNoisy(const ToolOptions& o) {
   };
   std::vector<Run> runs;
   for (int level = o.from; level <= o.to; ++level)
-    for (int k = 0; k < o.runs; ++k) {
+    for (int k = 0; k < o.runs && (o.only.empty() || o.only.count(level)); ++k) {
       Run run;
       run.level = level;
       run.k = k;

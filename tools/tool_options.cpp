@@ -25,6 +25,7 @@ std::string ToolUsage() {
          "       polyx-levels solve N [--seed S] [--jobs N] [--budget SECONDS]\n"
          "       polyx-levels verify [--from A] [--to B] [--jobs N] [--seed S] [--budget SECONDS] [--write-solutions]\n"
          "       polyx-levels replay [N | --from A --to B]\n"
+         "  generate, verify and tolerance also take --only N,N,... (just these levels)\n"
          "       polyx-levels tolerance [N | --from A --to B] [--jobs N]\n"
          "       polyx-levels noisy [N | --from A --to B] [--runs K] [--aim DEGREES] [--force PERCENT] [--jobs N]\n"
          "options for all: [--levels DIR] (level files, default assets/levels) [--solutions DIR]\n";
@@ -89,6 +90,22 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions& out, st
         return false;
       }
       (a == "--levels" ? out.levelsDir : out.solutionsDir) = v;
+    } else if (a == "--only") {
+      // A list of levels: 3,9,11
+      if (!value(v) || v.empty()) {
+        error = "--only takes level numbers separated by commas";
+        return false;
+      }
+      size_t at = 0;
+      while (at <= v.size()) {
+        const size_t comma = std::min(v.find(',', at), v.size());
+        if (!ParseWhole(v.substr(at, comma - at), 1, 320, n)) {
+          error = "--only takes level numbers 1 to 320 separated by commas";
+          return false;
+        }
+        out.only.insert(static_cast<int>(n));
+        at = comma + 1;
+      }
     } else if (a == "--runs") {
       if (!value(v) || !ParseWhole(v, 1, 100, n)) {
         error = "--runs takes a number 1 to 100";

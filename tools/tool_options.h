@@ -1,6 +1,7 @@
 #pragma once
 // The command line of build/polyx-levels.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct ToolOptions {
   std::string levelsDir;        ///< folder of level files
   std::string solutionsDir;     ///< folder of stored solutions
   bool writeSolutions = false;  ///< verify: store one solution per level
+  std::set<int> only;           ///< generate, verify, tolerance: just these levels of the range (empty: all)
   int runs = 3;                 ///< noisy: runs per level
   double aimDeg = 3.0;          ///< noisy: largest aim miss, degrees
   double forcePct = 10.0;       ///< noisy: largest force miss, percent

@@ -150,7 +150,8 @@ int RunVerify(const ToolOptions& o) {
         });
   };
   for (int level = o.from; level <= o.to; ++level)
-    for (int k = 0; k < kRelabellings; ++k) add(level);
+    if (o.only.empty() || o.only.count(level))
+      for (int k = 0; k < kRelabellings; ++k) add(level);
   if (!pool.Run()) {
     std::cerr << "polyx-levels: cannot start a child process\n";
     return 2;
