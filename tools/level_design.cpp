@@ -1,5 +1,7 @@
 #include "level_design.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -313,9 +315,28 @@ std::string CheckDesign(const Design& d, const BoardArea& area) {
 Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area, std::uint64_t seed, int variant) {
   Design d;
   d.level = level;
-  if (variant == 0 && Lesson(level, d)) return d;
   std::mt19937_64 rng(seed * 1000003ULL + static_cast<std::uint64_t>(level) * 7919ULL + static_cast<std::uint64_t>(variant) * 104729ULL);
   std::uniform_real_distribution<float> u01(0.f, 1.f);
+  if (Lesson(level, d)) {
+    // A lesson keeps its layout and its idea; a later variant moves each unit a little, and the
+    // shapes of a chain a little closer or further apart, until the game finds it fair.
+    if (variant == 0) return d;
+    const Design lesson = d;
+    for (int round = 0; round < 50; ++round) {
+      d = lesson;
+      const float gap = (u01(rng) - 0.5f) * 0.12f;
+      for (DesignUnit& u : d.units) {
+        const glm::vec2 shift((u01(rng) - 0.5f) * 0.8f, (u01(rng) - 0.5f) * 0.8f);
+        for (size_t i = 0; i < u.cells.size(); ++i) {
+          glm::vec2 c = u.cells[i] + shift;
+          if (u.cells.size() > 2 && i >= 2) c += glm::normalize(u.cells[1] - u.cells[0]) * gap * static_cast<float>(i - 1);
+          u.cells[i] = glm::vec2(std::round(c.x * 100.f) / 100.f, std::round(c.y * 100.f) / 100.f);
+        }
+      }
+      if (CheckDesign(d, area).empty()) return d;
+    }
+    return lesson;
+  }
   const int lessonLevel = std::min(level, 11);
   for (int round = 0; round < 200; ++round) {
     Style s = StyleFor(std::max(level, lessonLevel), limits, rng);
