@@ -76,6 +76,34 @@ Style StyleFor(int level, const DesignLimits& lim, std::mt19937_64& rng) {
   return s;
 }
 
+// The design ideas after the lessons, and which one each level follows: mixed by level, never
+// more than three levels in a row on one idea.
+enum Idea { kPairs, kChains, kCrowded, kEdge, kLanes, kIdeaCount };
+const char* const kIdeaNames[kIdeaCount] = {"pairs across the board", "chains for combos", "a crowded board",
+                                            "shapes along the frame", "narrow lanes"};
+
+Idea IdeaFor(int level) {
+  std::vector<int> seq;
+  for (int l = 11; l <= level; ++l) {
+    int idea = static_cast<int>((static_cast<std::uint32_t>(l) * 2654435761u >> 13) % kIdeaCount);
+    const size_t n = seq.size();
+    if (n >= 2 && seq[n - 1] == idea && seq[n - 2] == idea) idea = (idea + 1) % kIdeaCount;
+    seq.push_back(idea);
+  }
+  return seq.empty() ? kPairs : static_cast<Idea>(seq.back());
+}
+
+// Leans a level's style towards its idea.
+void Follow(Idea idea, Style& s) {
+  switch (idea) {
+    case kChains: s.chainShare = std::max(s.chainShare, 0.75f); break;
+    case kCrowded: s.shapesCap += 4; s.unitGap = std::min(s.unitGap, 0.6f); break;
+    case kEdge: s.edgeShare = std::max(s.edgeShare, 0.8f); break;
+    case kLanes: s.laneRoom = std::min(s.laneRoom, 0.1f); s.unitGap = std::min(s.unitGap, 0.45f); break;
+    default: s.chainShare = std::min(s.chainShare, 0.2f); break;
+  }
+}
+
 std::vector<int> ChainGroups(int len, int groups, std::mt19937_64& rng) {
   std::vector<int> g;
   std::uniform_int_distribution<int> pick(0, groups - 1);
@@ -256,6 +284,8 @@ bool Lesson(int level, Design& d) {
 
 }  // namespace
 
+std::string IdeaOfLevel(int level) { return level <= 10 ? "" : kIdeaNames[IdeaFor(level)]; }
+
 std::vector<LevelShape> Design::Shapes() const {
   std::vector<LevelShape> out;
   for (const DesignUnit& u : units)
@@ -340,6 +370,8 @@ Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area,
   const int lessonLevel = std::min(level, 11);
   for (int round = 0; round < 200; ++round) {
     Style s = StyleFor(std::max(level, lessonLevel), limits, rng);
+    const Idea idea = IdeaFor(level);
+    if (round < 150) Follow(idea, s);
     // A design that would not fit is made smaller step by step.
     s.shapesCap = std::max(2, s.shapesCap - round / 10);
     const int units = std::max(1, std::min(s.units, s.shapesCap / 2));
@@ -379,10 +411,12 @@ Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area,
     for (size_t i : idx) placed = placed && layout.Place(plan[i]);
     if (!placed) continue;
     d.units = plan;
-    static const char* kIdeas[] = {"pairs across the board", "chains for combos", "a crowded board",
-                                   "shapes along the frame", "narrow lanes"};
+    const char* const* kIdeas = kIdeaNames;
     const int chains = static_cast<int>(std::count_if(plan.begin(), plan.end(), [](const DesignUnit& u) { return u.groups.size() > 2; }));
-    d.idea = chains * 2 >= units ? kIdeas[1] : total >= 14 ? kIdeas[2] : s.edgeShare > 0.3f ? kIdeas[3] : s.laneRoom < 0.25f ? kIdeas[4] : kIdeas[0];
+    // The idea it was drawn for, when the layout shows it; else what the layout shows.
+    const bool shows = idea == kChains ? chains * 2 >= units : idea == kCrowded ? total >= 12 : true;
+    d.idea = shows && round < 150 ? kIdeas[idea]
+             : chains * 2 >= units ? kIdeas[1] : total >= 14 ? kIdeas[2] : s.edgeShare > 0.3f ? kIdeas[3] : s.laneRoom < 0.25f ? kIdeas[4] : kIdeas[0];
     if (CheckDesign(d, area).empty()) return d;
   }
   // The plainest fallback: one pair across the middle.
