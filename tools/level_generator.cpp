@@ -50,7 +50,7 @@ GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>
   bool tolerant = false;
   for (const auto& [seed, sol] : found) {
     const std::optional<std::string> t =
-        RunInChild([&] { return MeasureTolerance(sol, dir).PassesGate() ? std::string("1") : std::string("0"); });
+        RunInChild([&] { return SurvivesMisses(sol, dir) ? std::string("1") : std::string("0"); });
     if (t && *t == "1") {
       v.kept = sol;
       tolerant = true;

@@ -107,6 +107,17 @@ bool PacedForOneFinger(const Solution& s) {
   return true;
 }
 
+bool SurvivesMisses(const Solution& s, const std::string& levelsDir) {
+  float used = 0.f;
+  std::string error;
+  if (!Replay(s, levelsDir, used, error)) return false;
+  for (int k : {2, 3, 6, 7, 8, 9, 10, 11}) {
+    const Case& c = kCases[k];
+    if (!ReplayPerturbed(s, levelsDir, Perturbation{c.rotate, c.scale, c.delay}, used, error)) return false;
+  }
+  return true;
+}
+
 ToleranceRow MeasureTolerance(const Solution& s, const std::string& levelsDir) {
   ToleranceRow r;
   r.level = s.level;

@@ -30,6 +30,10 @@ bool PacedForOneFinger(const Solution& s);
 /// "+1°", "-3° ×0.9", "+0.3 s", ...
 std::string ToleranceCaseName(int k);
 
+/// The gate's part of the table: `s` as stored, then under ±3°, ×0.9, ×1.1 and the four
+/// combinations, stopping at the first loss. True when all win.
+bool SurvivesMisses(const Solution& s, const std::string& levelsDir);
+
 /// Replays `s` under every case.
 ToleranceRow MeasureTolerance(const Solution& s, const std::string& levelsDir);
 

@@ -33,7 +33,8 @@ constexpr int kObviousFrom = 11;
 struct GateResult {
   bool measured = false;
   bool tolerant = false;  // its solution wins under ±3°, ×0.9, ×1.1 and the combined misses
-  int adaptiveWins = 0;   // of kAdaptiveRuns
+  int adaptiveWins = 0;   // runs won
+  int adaptiveRuns = 0;   // runs played: up to kAdaptiveRuns, until the verdict is certain
   bool obvious = false;   // the obvious-shot player wins it
 };
 
@@ -52,13 +53,14 @@ std::uint64_t SeedFor(std::uint64_t base, int level, int k) {
 }
 
 std::string EncodeGate(const GateResult& g) {
-  return std::to_string(g.tolerant ? 1 : 0) + " " + std::to_string(g.adaptiveWins) + " " + (g.obvious ? "1" : "0");
+  return std::to_string(g.tolerant ? 1 : 0) + " " + std::to_string(g.adaptiveWins) + " " +
+         std::to_string(g.adaptiveRuns) + " " + (g.obvious ? "1" : "0");
 }
 
 bool DecodeGate(const std::string& text, GateResult& g) {
   std::istringstream in(text);
   int t = 0, o = 0;
-  if (!(in >> t >> g.adaptiveWins >> o)) return false;
+  if (!(in >> t >> g.adaptiveWins >> g.adaptiveRuns >> o)) return false;
   g.tolerant = t == 1, g.obvious = o == 1, g.measured = true;
   return true;
 }
@@ -68,8 +70,11 @@ bool DecodeGate(const std::string& text, GateResult& g) {
 GateResult MeasureGate(int level, std::uint64_t seed, const Solution& solution, const ToolOptions& o) {
   GateResult g;
   g.measured = true;
-  g.tolerant = MeasureTolerance(solution, o.levelsDir).PassesGate();
-  for (int k = 0; k < kAdaptiveRuns; ++k) {
+  g.tolerant = SurvivesMisses(solution, o.levelsDir);
+  // Runs stop once the verdict is certain.
+  for (int k = 0; k < kAdaptiveRuns && g.adaptiveWins < kAdaptiveWins &&
+                  g.adaptiveWins + (kAdaptiveRuns - k) >= kAdaptiveWins;
+       ++k) {
     AdaptiveOptions a;
     a.level = level;
     a.seed = seed;
@@ -77,8 +82,9 @@ GateResult MeasureGate(int level, std::uint64_t seed, const Solution& solution, 
     a.aimDeg = 3.0;
     a.forcePct = 10.0;
     a.levelsDir = o.levelsDir;
-    a.planBudgetSeconds = 20.0;
+    a.planBudgetSeconds = 10.0;
     g.adaptiveWins += PlayAdaptive(a).won ? 1 : 0;
+    g.adaptiveRuns += 1;
   }
   std::string error;
   g.obvious = level >= kObviousFrom && ObviousShotsWin(level, seed, o.levelsDir, error);
@@ -186,7 +192,7 @@ int RunVerify(const ToolOptions& o) {
     for (const auto& [lab, g] : rec.gate) {
       tolerant += g.tolerant ? 1 : 0;
       adaptiveWon += g.adaptiveWins;
-      adaptiveRuns += kAdaptiveRuns;
+      adaptiveRuns += g.adaptiveRuns;
       obvious += g.obvious ? 1 : 0;
       adaptiveOk = adaptiveOk && g.adaptiveWins >= kAdaptiveWins;
     }
