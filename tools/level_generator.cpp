@@ -198,10 +198,13 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
     return line.str();
   }
   fs::remove_all(work);
-  // Nothing passed: keep the last design on disk so the set is whole, and say so.
+  // Nothing passed. A level that exists keeps its file and stored solution (they still replay);
+  // a new one gets the last design, so the set is whole. Either way, say so.
   std::string error;
-  if (!lastText.empty()) WriteFile(fs::path(o.levelsDir) / name, lastText, error);
-  return "level " + std::to_string(level) + ": UNVERIFIED (" + last + ")";
+  const fs::path file = fs::path(o.levelsDir) / name;
+  if (!lastText.empty() && !fs::exists(file)) WriteFile(file, lastText, error);
+  return "level " + std::to_string(level) + ": UNVERIFIED, " + (fs::exists(file) ? "kept as it was" : "no file") +
+         " (" + last + ")" + (rejected.empty() ? "" : "; set aside:" + rejected);
 }
 
 }  // namespace
