@@ -325,6 +325,34 @@ class Search {
         }
       }
     }
+    // Breeding: a gentle shot into the nearest grown shape of the same kind, tried after the
+    // clears nearby, since some boards cannot be emptied without a birth.
+    for (const ShapeView& a : shapes) {
+      if (!a.mature) continue;
+      const ShapeView* mate = nullptr;
+      float best = 1e9f;
+      for (const ShapeView& b : shapes) {
+        if (b.index == a.index || b.kind != a.kind || !b.mature) continue;
+        const float d = glm::length(glm::vec2(b.pos.x - a.pos.x, b.pos.z - a.pos.z));
+        if (d > 1e-3f && d < best) best = d, mate = &b;
+      }
+      if (!mate) continue;
+      const glm::vec3 u = glm::vec3(mate->pos.x - a.pos.x, 0.f, mate->pos.z - a.pos.z) / best;
+      const float mag = g_.MagMultiplier(a.index);
+      const float need = (std::sqrt(2.f * 6.5f * best) + 2.5f) / 1.6f;
+      int rank = 0;
+      for (float f : {need, need * 1.5f}) {
+        f = std::clamp(std::round(f * 10.f) / 10.f, 2.f, kMaxForce);
+        if (!DragOnScreen(a.pos, u, f, mag)) continue;
+        Candidate c;
+        c.shape = a.index;
+        c.dx = std::round(u.x * 1e4f) / 1e4f;
+        c.dz = std::round(u.z * 1e4f) / 1e4f;
+        c.force = f;
+        c.prior = best + 6.f + 1.5f * static_cast<float>(rank++);
+        out.push_back(c);
+      }
+    }
     std::stable_sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.prior < y.prior; });
     return out;
   }
