@@ -1,89 +1,69 @@
-// The game's own costs, headless through the whole app: one frame of a crowded board, and a
+// The game's own costs, headless through the whole app: one frame of a level in play, and a
 // level start that places 40 shapes from the pool of a previous start.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <unistd.h>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
 
-#include "app/game_hooks.h"
-#include "game/game_manager.h"
-#include "levels/level_manager.h"
-#include "platform/app/app.h"
+#include "game_fixture.h"
+#include "platform/scene/rigidbody.h"
 
 namespace polyx {
 namespace {
 
-namespace fs = std::filesystem;
+using bench::Game;
+using bench::Layout;
 
-const char* const kKinds[] = {"Cube", "Cone", "Sphere", "Cylinder", "Capsule", "Diamond"};
-
-// A level file of `columns` x `rows` shapes on the board, kinds in stripes of one per column.
-std::string Layout(int columns, int rows, float dx, float dz, int count) {
-  std::string text;
-  char line[64];
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      if (count-- <= 0) return text;
-      std::snprintf(line, sizeof line, "(%.3f, 0.5, %.3f)\n", (static_cast<float>(c) - (columns - 1) / 2.f) * dx,
-                    (static_cast<float>(r) - (rows - 1) / 2.f) * dz);
-      text += std::string(kKinds[c % 6]) + "\n" + line;
+// One whole frame of a level in play with N shapes: the shapes' work, the physics of the walled
+// board, the controller's frame loop. Played as a player plays it: every 0.75 s one shape is
+// launched across the board, so that shapes meet, clear and breed. The limit of shapes on the
+// board is raised above N, so that no level starts out lost to overpopulation, and the level
+// starts afresh every three seconds (untimed), so that the board keeps near N shapes. Counters:
+// shapes (mean on the board over the measured frames) and running (share of those frames in
+// which the level was in play; 1 means none was lost or won meanwhile).
+void BM_GameFrame(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Game g(Layout(8, 12, 1.2f, 1.1f, count));
+  g.gm->maxPolyxObj = count + count / 2 + 1;
+  LevelManager& lm = *g.gm->levelManager;
+  std::mt19937 random(20240601u);
+  std::uniform_real_distribution<float> heading(0.f, 2.f * std::numbers::pi_v<float>);
+  constexpr int kFramesPerStart = 180;
+  constexpr int kFramesBetweenMoves = 45;
+  long frames = 0;
+  long running = 0;
+  double shapesSeen = 0;
+  for (auto _ : state) {
+    if (frames % kFramesPerStart == 0) {
+      state.PauseTiming();
+      g.Start();
+      for (int i = 0; i < 90; ++i) g.app->Frame();  // grown up and fallen onto the board
+      state.ResumeTiming();
     }
-  return text;
+    if (frames % kFramesBetweenMoves == 0) {
+      std::vector<Rigidbody*> shapes;
+      for (GameObject* o : lm.gameObject()->children())
+        if (o->activeInHierarchy())
+          if (auto* rb = o->GetComponent<Rigidbody>()) shapes.push_back(rb);
+      if (!shapes.empty()) {
+        const float a = heading(random);
+        shapes[static_cast<std::size_t>(frames / kFramesBetweenMoves) % shapes.size()]->AddForce(
+            {14.f * std::cos(a), 0.5f, 14.f * std::sin(a)}, ForceMode::VelocityChange);
+      }
+    }
+    g.app->Frame();
+    running += g.gm->gameState == GameState::running ? 1 : 0;
+    shapesSeen += lm.PolyxObjCount();
+    ++frames;
+  }
+  state.counters["shapes"] = shapesSeen / static_cast<double>(std::max(1L, frames));
+  state.counters["running"] = static_cast<double>(running) / static_cast<double>(std::max(1L, frames));
 }
-
-struct Game {
-  fs::path dir;
-  std::unique_ptr<App> app;
-  GameManager* gm = nullptr;
-
-  explicit Game(const std::string& levelText) {
-    dir = fs::temp_directory_path() / ("polyx-bench-gameplay-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "levels");
-    std::ofstream(dir / "levels" / "level001.txt") << levelText;
-    GameManager::instance = nullptr;
-    AppConfig config;
-    config.headless = true;
-    config.scripted = true;
-    config.dataDir = (dir / "data").string();
-    config.levelsDir = (dir / "levels").string();
-    config.seed = 7;
-    app = std::make_unique<App>();
-    std::string error;
-    if (!app->Init(config, RegisterGame, error)) std::fprintf(stderr, "bench: %s\n", error.c_str());
-    gm = GameManager::instance;
-    for (int i = 0; i < 200; ++i) app->Frame();  // past the start-up and its first menu (2.5 s)
-  }
-  ~Game() {
-    app.reset();
-    GameManager::instance = nullptr;
-    fs::remove_all(dir);
-  }
-  // The level start's own steps, without the menus around it.
-  void Start() {
-    gm->gameState = GameState::menu;
-    gm->levelManager->ClearTheBoard();
-    gm->levelManager->currentLevel = 1;
-    if (!gm->levelManager->StartLevel(1)) std::fprintf(stderr, "bench: level 1 did not start\n");
-    gm->SetGameComponents();
-    gm->gameState = GameState::running;
-  }
-};
-
-// 120 shapes, the overpopulation limit: the level is lost at once, and the frame is the shapes'
-// work, the physics of 120 bodies on the walled board, and the controller's frame loop.
-void BM_GameFrame120Shapes(benchmark::State& state) {
-  Game g(Layout(10, 12, 1.0f, 1.15f, 120));
-  g.Start();
-  for (int i = 0; i < 120; ++i) g.app->Frame();  // grown up and fallen onto the board
-  for (auto _ : state) g.app->Frame();
-  state.counters["shapes"] = g.gm->levelManager->PolyxObjCount();
-}
-BENCHMARK(BM_GameFrame120Shapes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GameFrame)->Arg(20)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // StartLevel of a 40-shape level whose shapes all come from the pool of the previous start.
 void BM_StartLevel40ShapesWarmPool(benchmark::State& state) {

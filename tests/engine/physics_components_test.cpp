@@ -236,3 +236,53 @@ TEST_F(PhysicsComponents, ShapesPhysicsCannotTakeAreLeftOutNotThrown) {
 
 }  // namespace
 }  // namespace polyx::test
+
+namespace polyx::test {
+namespace {
+
+// Boxes resting on the floor at yaws of 0 to 87 degrees: their quaternions, read back from
+// physics each frame, are unit length only to float rounding, which differs from yaw to yaw.
+std::string RestingBoxes(int count) {
+  std::string objects = R"({"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]})";
+  for (int i = 0; i < count; ++i)
+    objects += R"(, {"name": "Box)" + std::to_string(i) + R"(", "position": [)" + std::to_string(-15 + 3 * (i % 10)) +
+               ", 0.5, " + std::to_string(-15 + 3 * (i / 10)) + R"(], "rotation": [0, )" + std::to_string(3 * i) +
+               R"(, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]})";
+  return R"({"objects": [)" + objects + "]}";
+}
+
+TEST_F(PhysicsComponents, RestingBodiesStayAsleepUntilSomethingMovesThem) {
+  constexpr int kBoxes = 30;
+  Start(RestingBoxes(kBoxes));
+  Seconds(4.f);  // settled, then two seconds below the sleep speeds
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < kBoxes; ++i) bodies.push_back(Comp<Rigidbody>("Box" + std::to_string(i)));
+  for (int i = 0; i < kBoxes; ++i) ASSERT_TRUE(bodies[i]->isSleeping()) << "Box" << i << " at rest";
+
+  // Writing back the pose a body already has is no move: nothing wakes, frame after frame.
+  for (int frame = 0; frame < 180; ++frame) {
+    Frames(1);
+    for (int i = 0; i < kBoxes; ++i)
+      ASSERT_TRUE(bodies[i]->isSleeping()) << "Box" << i << " woke in frame " << frame;
+  }
+
+  // A real turn, however small, reaches physics: the body wakes and keeps its new pose rather
+  // than being put back where it slept.
+  GameObject* turned = Obj("Box7");
+  const glm::quat before = turned->rotation();
+  const glm::quat after = glm::angleAxis(2e-4f, glm::vec3(0, 1, 0)) * before;
+  turned->SetRotation(after);
+  Frames(1);
+  EXPECT_FALSE(bodies[7]->isSleeping());
+  // Distance between quaternions (q and -q are the same turn); this turn moves them by 1e-4.
+  auto apart = [](const glm::quat& a, const glm::quat& b) {
+    return std::min(glm::length(glm::vec4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w)),
+                    glm::length(glm::vec4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w)));
+  };
+  EXPECT_GT(apart(turned->rotation(), before), 5e-5f) << "the turn was undone";
+  EXPECT_LT(apart(turned->rotation(), after), 1e-5f);
+  EXPECT_TRUE(bodies[6]->isSleeping()) << "a box 3 units away is left alone";
+}
+
+}  // namespace
+}  // namespace polyx::test

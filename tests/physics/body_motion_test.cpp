@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,45 @@ TEST(BodyMotion, BodiesAsleepOnAColliderThatGoesAwayFall) {
     world.SetColliderEnabled(floor, 0, false);
     Simulate(world, 1.0f);
     EXPECT_LT(world.GetPose(box).position.y, -3.0f);
+}
+
+// The board's surface is such a body: static, its one box hung below the body's origin.
+TEST(BodyMotion, AStaticBodyKeepsItsPoseWithItsOneColliderOffCentre) {
+    PhysicsWorld world;
+    const glm::quat quarterTurn = glm::angleAxis(std::numbers::pi_v<float> / 2.0f, Up());
+    const BodyId shelf = world.CreateBody(StaticAt({2.0f, 0.0f, 0.0f}, 5),
+                                          {BoxCollider({2.0f, 0.5f, 2.0f}, 50, {3.0f, -0.25f, 0.0f})});
+    world.SetPose(shelf, {{2.0f, 0.0f, 0.0f}, quarterTurn});
+    auto topAt = [&](float x, float z) -> std::optional<float> {
+        const auto hit = world.RayCast({x, 5.0f, z}, -Up());
+        if (!hit) return std::nullopt;
+        EXPECT_EQ(hit->colliderUser, 50u);
+        return hit->point.y;
+    };
+    // The quarter turn carries the box from +x of the origin to -z of it.
+    EXPECT_EQ(world.GetPose(shelf).position, glm::vec3(2.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(std::abs(glm::dot(world.GetPose(shelf).rotation, quarterTurn)), 1.0f, 1e-6f);
+    ASSERT_TRUE(topAt(2.0f, -3.0f).has_value());
+    EXPECT_NEAR(*topAt(2.0f, -3.0f), 0.0f, 1e-4f);
+    EXPECT_FALSE(topAt(5.0f, 0.0f).has_value());
+
+    // Something dropped on it lands on the box and names its collider.
+    const BodyId ball = world.CreateBody(DynamicAt({2.0f, 1.0f, -3.0f}, 6), {SphereCollider(0.25f, 60)});
+    const std::vector<ContactBegin> seen = Simulate(world, 2.0f);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].colliderUserA, 50u);
+    EXPECT_EQ(seen[0].colliderUserB, 60u);
+    EXPECT_NEAR(world.GetPose(ball).position.y, 0.25f, 0.02f);
+    world.DestroyBody(ball);
+
+    // Made dynamic, it turns about its origin like any body: it starts from the same pose.
+    world.SetMass(shelf, 1.0f);
+    EXPECT_EQ(world.GetPose(shelf).position, glm::vec3(2.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(*topAt(2.0f, -3.0f), 0.0f, 1e-4f);
+    world.SetMass(shelf, 0.0f);
+    world.SetPose(shelf, {{0.0f, 0.0f, 0.0f}, kNoTurn});
+    EXPECT_NEAR(*topAt(3.0f, 0.0f), 0.0f, 1e-4f);
+    EXPECT_FALSE(topAt(0.0f, -3.0f).has_value());
 }
 
 TEST(BodyMotion, RollingFrictionBringsARollingSphereToRest) {

@@ -7,7 +7,16 @@
 
 namespace polyx {
 
-GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), id_(world.NextObjectId()) {}
+GameObject::GameObject(World& world, std::string name)
+    : world_(world), name_(std::move(name)), id_(world.NextObjectId()), transformStamp_(world.NextTransformStamp()) {}
+
+void GameObject::Touch() { transformStamp_ = world_.NextTransformStamp(); }
+
+uint64_t GameObject::TransformStamp() const {
+  uint64_t stamp = transformStamp_;
+  for (const GameObject* p = parent_; p; p = p->parent_) stamp = std::max(stamp, p->transformStamp_);
+  return stamp;
+}
 
 GameObject::~GameObject() = default;
 
@@ -36,6 +45,7 @@ void GameObject::DetachFromParent() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
+  Touch();
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorld) {
@@ -46,6 +56,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   const glm::quat wr = rotation();
   DetachFromParent();
   parent_ = parent;
+  Touch();
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) {
     SetPosition(wp);
@@ -72,11 +83,13 @@ glm::quat GameObject::rotation() const {
 }
 
 void GameObject::SetPosition(const glm::vec3& p) {
+  Touch();
   if (!parent_) { localPosition_ = p; return; }
   localPosition_ = glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1.f));
 }
 
 void GameObject::SetRotation(const glm::quat& q) {
+  Touch();
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 

@@ -58,9 +58,9 @@ class GameObject {
   glm::vec3 localPosition() const { return localPosition_; }
   glm::quat localRotation() const { return localRotation_; }
   glm::vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; Touch(); }
+  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); Touch(); }
+  void SetLocalScale(const glm::vec3& s) { localScale_ = s; Touch(); }
   glm::vec3 position() const;
   glm::quat rotation() const;
   void SetPosition(const glm::vec3& p);
@@ -69,6 +69,10 @@ class GameObject {
   void Rotate(const glm::vec3& eulerDegrees);
   /// Local to world, including scale.
   glm::mat4 localToWorld() const;
+  /// Grows whenever the world pose or scale of this object may have changed: the largest
+  /// stamp of this object and its ancestors, each stamped when its own transform or parent is
+  /// set. Unchanged, it tells that the pose is still the one last seen, without working it out.
+  uint64_t TransformStamp() const;
   glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
   glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
@@ -105,6 +109,7 @@ class GameObject {
   friend class World;
   void RefreshActive(bool parentActive);
   void DetachFromParent();
+  void Touch();
 
   World& world_;
   std::string name_;
@@ -119,6 +124,7 @@ class GameObject {
   glm::vec3 localPosition_{0.f};
   glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
   glm::vec3 localScale_{1.f};
+  uint64_t transformStamp_ = 0;  ///< from World::NextTransformStamp when the transform was last set
   std::vector<std::unique_ptr<Component>> components_;
 };
 

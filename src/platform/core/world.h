@@ -121,6 +121,8 @@ class World {
   void OnComponentAttached(Component* c);
   void OnComponentEnabledChanged(Component* c);
   uint64_t NextObjectId() { return ++lastObjectId_; }
+  /// A value larger than any handed out before: stamps an object whose transform changed.
+  uint64_t NextTransformStamp() { return ++lastTransformStamp_; }
 
  private:
   struct RoutineEntry {
@@ -161,6 +163,7 @@ class World {
   std::vector<std::pair<TickPhase, Tickable*>> tickables_;
   RoutineId lastRoutineId_ = 0;
   uint64_t lastObjectId_ = 0;
+  uint64_t lastTransformStamp_ = 0;
   uint64_t lastComponentOrder_ = 0;
   bool begun_ = false;
   bool quitRequested_ = false;

@@ -1,8 +1,9 @@
 #include "platform/physics/physics_world.h"
 
+#include "platform/physics/bullet_shapes.h"
+
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -13,12 +14,8 @@ namespace {
 
 // A pair touches while one of its contact points is no farther apart than this.
 constexpr float kTouchDistance = 0.01f;
-// Cones and hulls grow outward by their collision margin; a thin one keeps them true to size.
-constexpr float kThinMargin = 0.01f;
-// Below these speeds for two seconds a body falls asleep. The library's defaults (0.8 and 1.0)
-// would freeze shapes that are still visibly sliding or rolling across the board.
-constexpr float kSleepLinearSpeed = 0.1f;
-constexpr float kSleepAngularSpeed = 0.15f;
+constexpr float kSleepLinearSpeed = PhysicsTuning::kSleepLinearSpeed;
+constexpr float kSleepAngularSpeed = PhysicsTuning::kSleepAngularSpeed;
 // The swept sphere of continuous collision stays this far inside the shape, so a body resting
 // against a wall or sliding along it is not caught by its own sweep.
 constexpr float kSweptSphereShare = 0.8f;
@@ -30,8 +27,14 @@ glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
-void Require(bool condition, const std::string& message) {
-    if (!condition) throw std::invalid_argument("PhysicsWorld: " + message);
+// The message is only put together once a check has failed: the checks sit on every step and
+// every pose write, which must not allocate.
+[[noreturn]] void Fail(const std::string& message) {
+    throw std::invalid_argument("PhysicsWorld: " + message);
+}
+
+void Require(bool condition, const char* message) {
+    if (!condition) Fail(message);
 }
 
 bool Finite(const glm::vec3& v) {
@@ -41,7 +44,7 @@ bool Finite(const glm::vec3& v) {
 // A unit quaternion from a caller's rotation; a zero or broken one is refused.
 glm::quat UnitRotation(const glm::quat& q, const char* what) {
     const float length = glm::length(q);
-    Require(std::isfinite(length) && length > 1e-6f, std::string(what) + " is not a rotation");
+    if (!(std::isfinite(length) && length > 1e-6f)) Fail(std::string(what) + " is not a rotation");
     return q / length;
 }
 
@@ -50,32 +53,35 @@ btTransform ToBt(const glm::vec3& position, const glm::quat& rotation) {
 }
 
 void ValidateCollider(const ColliderDesc& c, std::size_t index) {
-    const std::string at = "collider " + std::to_string(index) + ": ";
-    Require(Finite(c.localPosition), at + "local position is not finite");
-    UnitRotation(c.localRotation, (at + "local rotation").c_str());
-    Require(Finite(c.size), at + "size is not finite");
+    const auto require = [index](bool condition, const char* message) {
+        if (!condition) Fail("collider " + std::to_string(index) + ": " + message);
+    };
+    require(Finite(c.localPosition), "local position is not finite");
+    const float turn = glm::length(c.localRotation);
+    require(std::isfinite(turn) && turn > 1e-6f, "local rotation is not a rotation");
+    require(Finite(c.size), "size is not finite");
     switch (c.kind) {
         case ColliderKind::Box:
-            Require(c.size.x > 0 && c.size.y > 0 && c.size.z > 0, at + "box extents must be > 0");
+            require(c.size.x > 0 && c.size.y > 0 && c.size.z > 0, "box extents must be > 0");
             break;
         case ColliderKind::Sphere:
-            Require(c.size.x > 0, at + "sphere radius must be > 0");
+            require(c.size.x > 0, "sphere radius must be > 0");
             break;
         case ColliderKind::Capsule:
         case ColliderKind::Cylinder:
         case ColliderKind::Cone:
-            Require(c.size.x > 0 && c.size.y > 0, at + "radius and height must be > 0");
+            require(c.size.x > 0 && c.size.y > 0, "radius and height must be > 0");
             break;
         case ColliderKind::ConvexHull:
-            Require(c.points.size() >= 4, at + "a convex hull needs at least 4 points");
-            for (const glm::vec3& p : c.points) Require(Finite(p), at + "hull point is not finite");
+            require(c.points.size() >= 4, "a convex hull needs at least 4 points");
+            for (const glm::vec3& p : c.points) require(Finite(p), "hull point is not finite");
             break;
         default:
-            Require(false, at + "unknown collider kind");
+            require(false, "unknown collider kind");
     }
-    Require(c.friction >= 0 && c.restitution >= 0 && c.rollingFriction >= 0 &&
+    require(c.friction >= 0 && c.restitution >= 0 && c.rollingFriction >= 0 &&
                 c.spinningFriction >= 0,
-            at + "friction and restitution must be >= 0 and finite");
+            "friction and restitution must be >= 0 and finite");
 }
 
 void ValidateBody(const BodyDesc& b) {
@@ -87,33 +93,18 @@ void ValidateBody(const BodyDesc& b) {
             "damping must be within [0, 1]");
 }
 
-std::unique_ptr<btCollisionShape> MakeShape(const ColliderDesc& c) {
-    const glm::vec3 s = c.size;
-    switch (c.kind) {
-        case ColliderKind::Box:
-            return std::make_unique<btBoxShape>(ToBt(s * 0.5f));
-        case ColliderKind::Sphere:
-            return std::make_unique<btSphereShape>(s.x);
-        case ColliderKind::Capsule:
-            // Our height runs tip to tip; the library's counts only the straight part.
-            return std::make_unique<btCapsuleShape>(s.x, std::max(0.0f, s.y - 2.0f * s.x));
-        case ColliderKind::Cylinder:
-            return std::make_unique<btCylinderShape>(btVector3(s.x, s.y * 0.5f, s.x));
-        case ColliderKind::Cone: {
-            auto cone = std::make_unique<btConeShape>(s.x, s.y);
-            cone->setMargin(kThinMargin);
-            return cone;
-        }
-        case ColliderKind::ConvexHull: {
-            auto hull = std::make_unique<btConvexHullShape>();
-            for (const glm::vec3& p : c.points) hull->addPoint(ToBt(p), false);
-            hull->recalcLocalAabb();
-            hull->optimizeConvexHull();
-            hull->setMargin(kThinMargin);
-            return hull;
-        }
-    }
-    return nullptr;
+bool SameMaterial(const ColliderDesc& a, const ColliderDesc& b) {
+    return a.friction == b.friction && a.restitution == b.restitution &&
+           a.rollingFriction == b.rollingFriction && a.spinningFriction == b.spinningFriction;
+}
+
+// True when the collider's frame is the body's own, up to the rounding of working out one
+// object's pose relative to itself (a millionth of a unit, a few millionths of a radian).
+bool AtOrigin(const ColliderDesc& c) {
+    constexpr float kSame = 1e-6f;
+    const glm::quat q = glm::normalize(c.localRotation);
+    return glm::all(glm::lessThan(glm::abs(c.localPosition), glm::vec3(kSame))) &&
+           glm::all(glm::lessThan(glm::abs(glm::vec3(q.x, q.y, q.z)), glm::vec3(kSame)));
 }
 
 // Radius of a sphere around the body's origin that lies inside the collider; <= 0 when the
@@ -165,20 +156,37 @@ struct PhysicsBody {
     BodyDesc desc;          ///< current switches (kinematic, gravity, mass); pose lives in rigid
     std::vector<ColliderDesc> colliders;                  ///< as created; `enabled` is current
     std::vector<std::unique_ptr<btCollisionShape>> shapes;  ///< shapes[i] is colliders[i]'s
-    std::unique_ptr<btCompoundShape> compound;  ///< holds the shapes of enabled colliders only
-    std::vector<std::size_t> childCollider;     ///< compound child index -> collider index
+    /// Holds the shapes of the enabled colliders when the body needs more than one plain shape.
+    std::unique_ptr<btCompoundShape> compound;
+    /// The enabled colliders, in creation order: compound child index -> collider index. With
+    /// `plain`, its one entry is the collider whose shape the body uses directly.
+    std::vector<std::size_t> childCollider;
+    /// The body carries its one enabled collider's shape itself, so the library skips the
+    /// compound's extra tree and per-child pair work: the collider sits at the body's origin
+    /// unturned, or the body is static and the library's body simply sits where the shape does.
+    bool plain = false;
+    /// A static plain body whose shape sits off its origin: the library's body is at
+    /// `origin * shapeOffset`, and `origin` is the pose the caller gave.
+    bool offset = false;
+    btTransform origin = btTransform::getIdentity();       ///< with `offset`: the body's pose
+    btTransform shapeOffset = btTransform::getIdentity();  ///< with `offset`: the shape's frame
     std::unique_ptr<btRigidBody> rigid;         ///< user pointer is this PhysicsBody
     bool inWorld = false;                       ///< rigid is added to the dynamics world
     float sweptRadius = 0.0f;   ///< > 0: continuous collision sweeps a sphere of this radius
     btVector3 velocityBeforeStep{0, 0, 0};  ///< linear velocity when the last Step began
     btVector3 positionBeforeStep{0, 0, 0};  ///< position when the last Step began
+    bool activeBeforeStep = true;           ///< awake when the last Step began
 
     bool IsDynamic() const { return !desc.kinematic && desc.mass > 0; }
+
+    /// The body's pose: its origin, where the caller put it.
+    btTransform Origin() const { return offset ? origin : rigid->getWorldTransform(); }
     bool IsStatic() const { return !desc.kinematic && desc.mass <= 0; }
 
-    // The collider behind the compound child `child`, or null for a child the library did not
-    // name (shapes that are not compound never occur here, but stay safe).
+    // The collider behind the compound child `child` (any index for a plain body: the library
+    // names no child there), or null for a child the library did not name.
     const ColliderDesc* ColliderOfChild(int child) const {
+        if (plain) return &colliders[childCollider.front()];
         if (child < 0 || static_cast<std::size_t>(child) >= childCollider.size()) return nullptr;
         return &colliders[childCollider[static_cast<std::size_t>(child)]];
     }
@@ -191,7 +199,8 @@ PhysicsBody* BodyOf(const btCollisionObject* object) {
 }
 
 // Per-collider materials: the library only knows one friction per body, so each new contact
-// point gets the combined values of the two colliders that actually touch.
+// point of a body whose colliders differ in material gets the combined values of the two
+// colliders that actually touch.
 bool CombineColliderMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0,
                               int, int index0, const btCollisionObjectWrapper* wrap1, int,
                               int index1) {
@@ -273,6 +282,68 @@ std::uint64_t PairKey(BodyId a, BodyId b) {
     return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
 }
 
+// The set of touching pairs, open-addressed over pair keys (never 0: ids start at 1). It keeps
+// its slots between steps, so once it has grown to the board's number of touching pairs a step's
+// bookkeeping neither allocates nor sorts.
+class PairSet {
+public:
+    /// False when the key was in the set already.
+    bool Insert(std::uint64_t key) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == key) return false;
+            if (slots_[i] == 0) {
+                slots_[i] = key;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+    bool Contains(std::uint64_t key) const {
+        if (count_ == 0) return false;
+        for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == key) return true;
+            if (slots_[i] == 0) return false;
+        }
+    }
+
+    void Clear() {
+        if (count_ > 0) std::fill(slots_.begin(), slots_.end(), 0);
+        count_ = 0;
+    }
+
+    /// Removes every key for which `drop` holds (rare: a body went away).
+    template <typename Drop>
+    void EraseIf(Drop drop) {
+        std::vector<std::uint64_t> kept;
+        for (const std::uint64_t key : slots_)
+            if (key != 0 && !drop(key)) kept.push_back(key);
+        Clear();
+        for (const std::uint64_t key : kept) Insert(key);
+    }
+
+private:
+    std::size_t Home(std::uint64_t key) const {
+        // Fibonacci hashing: the top bits of the product spread neighbouring ids apart.
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+    }
+
+    void Grow() {
+        std::vector<std::uint64_t> old;
+        old.swap(slots_);
+        bits_ = old.empty() ? 6 : bits_ + 1;
+        slots_.assign(std::size_t{1} << bits_, 0);
+        count_ = 0;
+        for (const std::uint64_t key : old)
+            if (key != 0) Insert(key);
+    }
+
+    std::vector<std::uint64_t> slots_;  ///< 0 marks a free slot; size is 2^bits_
+    std::size_t count_ = 0;             ///< keys in the set, at most half the slots
+    int bits_ = 0;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -283,11 +354,14 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
-    std::map<BodyId, std::unique_ptr<PhysicsBody>> bodies;  ///< by id; ordered, so loops are repeatable
+    /// Sorted by id (ids only grow, so a new body goes last): loops are repeatable, and run
+    /// over one block of memory every step.
+    std::vector<std::unique_ptr<PhysicsBody>> bodies;
     BodyId nextId = 1;             ///< id of the next body created; only grows
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< acceleration of bodies that use gravity
-    std::vector<std::uint64_t> touching;   ///< sorted PairKeys touching after the last Step
-    std::vector<ContactBegin> begins;      ///< pairs that began touching in the last Step
+    PairSet touching;                  ///< PairKeys touching after the last Step
+    PairSet touchingNow;               ///< filled by CollectContactBegins, then swapped in
+    std::vector<ContactBegin> begins;  ///< pairs that began touching in the last Step
     /// A Step moved bodies since the broadphase bounds were computed. The library bounds each
     /// body's path as it was predicted before the contacts were solved; a body knocked away
     /// within the step can end up outside them, where a ray would miss it.
@@ -301,15 +375,21 @@ struct PhysicsWorld::Impl {
     }
 
     ~Impl() {
-        for (auto& [id, body] : bodies)
+        for (auto& body : bodies)
             if (body->inWorld) world.removeRigidBody(body->rigid.get());
     }
 
     PhysicsBody& Get(BodyId id) const {
-        const auto it = bodies.find(id);
-        if (it == bodies.end())
+        const auto it = Find(id);
+        if (it == bodies.end() || (*it)->id != id)
             throw std::out_of_range("PhysicsWorld: no body with id " + std::to_string(id));
-        return *it->second;
+        return **it;
+    }
+
+    /// The first body whose id is not below `id`.
+    std::vector<std::unique_ptr<PhysicsBody>>::const_iterator Find(BodyId id) const {
+        return std::lower_bound(bodies.begin(), bodies.end(), id,
+                                [](const std::unique_ptr<PhysicsBody>& b, BodyId key) { return b->id < key; });
     }
 
     ColliderDesc& Collider(PhysicsBody& body, std::size_t index) const {
@@ -331,25 +411,17 @@ struct PhysicsWorld::Impl {
     // volume of each collider's bounds. The library keeps a diagonal tensor, so the
     // cross terms of off-centre colliders are dropped.
     btVector3 Inertia(const PhysicsBody& body, float mass) const {
-        const btCompoundShape& compound = *body.compound;
-        const int count = compound.getNumChildShapes();
-        std::vector<float> volumes(static_cast<std::size_t>(count));
         float totalVolume = 0.0f;
-        for (int i = 0; i < count; ++i) {
-            btVector3 lo;
-            btVector3 hi;
-            compound.getChildShape(i)->getAabb(btTransform::getIdentity(), lo, hi);
-            const btVector3 extent = hi - lo;
-            volumes[static_cast<std::size_t>(i)] = extent.x() * extent.y() * extent.z();
-            totalVolume += volumes[static_cast<std::size_t>(i)];
-        }
+        for (const std::size_t i : body.childCollider) totalVolume += BoundsVolume(*body.shapes[i]);
         if (totalVolume <= 0.0f) return {0, 0, 0};  // no enabled collider: the body cannot turn
         btMatrix3x3 sum(0, 0, 0, 0, 0, 0, 0, 0, 0);
-        for (int i = 0; i < count; ++i) {
-            const float m = mass * volumes[static_cast<std::size_t>(i)] / totalVolume;
+        for (const std::size_t i : body.childCollider) {
+            const btCollisionShape& shape = *body.shapes[i];
+            const float m = mass * BoundsVolume(shape) / totalVolume;
             btVector3 own;
-            compound.getChildShape(i)->calculateLocalInertia(m, own);
-            const btTransform& local = compound.getChildTransform(i);
+            shape.calculateLocalInertia(m, own);
+            const ColliderDesc& c = body.colliders[i];
+            const btTransform local = ToBt(c.localPosition, glm::normalize(c.localRotation));
             const btMatrix3x3& r = local.getBasis();
             const btVector3& d = local.getOrigin();
             const btMatrix3x3 rotated = r.scaled(own) * r.transpose();
@@ -361,6 +433,14 @@ struct PhysicsWorld::Impl {
             sum = sum + rotated + shifted * m;
         }
         return {sum[0][0], sum[1][1], sum[2][2]};
+    }
+
+    static float BoundsVolume(const btCollisionShape& shape) {
+        btVector3 lo;
+        btVector3 hi;
+        shape.getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 extent = hi - lo;
+        return extent.x() * extent.y() * extent.z();
     }
 
     // Refills the compound from the enabled colliders and brings the body's mass, flags,
@@ -381,17 +461,57 @@ struct PhysicsWorld::Impl {
         for (std::size_t i = 0; i < body.colliders.size(); ++i) {
             const ColliderDesc& c = body.colliders[i];
             if (!c.enabled) continue;
-            body.compound->addChildShape(
-                ToBt(c.localPosition, glm::normalize(c.localRotation)), body.shapes[i].get());
             body.childCollider.push_back(i);
             swept = std::max(swept, kSweptSphereShare * InscribedRadiusAboutOrigin(c));
+        }
+        const btTransform origin = body.Origin();
+        const bool wasOffset = body.offset;
+        body.plain = false;
+        body.offset = false;
+        if (body.childCollider.size() == 1) {
+            const ColliderDesc& only = body.colliders[body.childCollider.front()];
+            body.plain = AtOrigin(only) || body.IsStatic();
+            body.offset = body.plain && !AtOrigin(only);
+            if (body.offset) {
+                body.origin = origin;
+                body.shapeOffset = ToBt(only.localPosition, glm::normalize(only.localRotation));
+            }
+        }
+        if (body.offset || wasOffset) {
+            const btTransform placed = body.offset ? origin * body.shapeOffset : origin;
+            rigid.setWorldTransform(placed);
+            rigid.setInterpolationWorldTransform(placed);
+        }
+        if (body.plain) {
+            rigid.setCollisionShape(body.shapes[body.childCollider.front()].get());
+        } else {
+            for (const std::size_t i : body.childCollider) {
+                const ColliderDesc& c = body.colliders[i];
+                body.compound->addChildShape(
+                    ToBt(c.localPosition, glm::normalize(c.localRotation)), body.shapes[i].get());
+            }
+            rigid.setCollisionShape(body.compound.get());
         }
         body.sweptRadius = body.desc.continuousCollision && body.IsDynamic() ? swept : 0.0f;
 
         const float mass = body.IsDynamic() ? body.desc.mass : 0.0f;
         const btVector3 inertia = body.IsDynamic() ? Inertia(body, mass) : btVector3(0, 0, 0);
-        rigid.setCollisionFlags((rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
-                                btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        // The library combines two bodies' materials just as CombineColliderMaterials does, so
+        // only a body whose colliders differ in material needs the callback.
+        bool mixed = false;
+        if (!body.childCollider.empty()) {
+            const ColliderDesc& first = body.colliders[body.childCollider.front()];
+            for (const std::size_t i : body.childCollider) mixed = mixed || !SameMaterial(first, body.colliders[i]);
+            rigid.setFriction(first.friction);
+            rigid.setRestitution(first.restitution);
+            rigid.setRollingFriction(first.rollingFriction);
+            rigid.setSpinningFriction(first.spinningFriction);
+        }
+        rigid.setCollisionFlags(
+            rigid.getCollisionFlags() &
+            ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK));
+        if (mixed)
+            rigid.setCollisionFlags(rigid.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         rigid.setMassProps(mass, inertia);  // marks the body static when mass is 0
         if (body.desc.kinematic)
             rigid.setCollisionFlags(rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -419,7 +539,7 @@ struct PhysicsWorld::Impl {
     // Continuous collision after the step: a fast body whose inner sphere passed into a wall
     // is put back where the sphere met it, keeping its velocity; the next step's contact then
     // turns it around instead of letting it through. (The library's own sweep skips compound
-    // shapes, and every body here is one.)
+    // shapes, which bodies of several colliders are, and pushes off every body it meets.)
     void HoldAtWalls(PhysicsBody& body) {
         btRigidBody& rigid = *body.rigid;
         const btVector3 from = body.positionBeforeStep;
@@ -437,11 +557,8 @@ struct PhysicsWorld::Impl {
     }
 
     void CollectContactBegins() {
-        struct Touch {
-            std::uint64_t key;
-            ContactBegin contact;
-        };
-        std::vector<Touch> now;
+        begins.clear();
+        touchingNow.Clear();
         const int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
@@ -453,6 +570,9 @@ struct PhysicsWorld::Impl {
             const PhysicsBody* body0 = BodyOf(manifold->getBody0());
             const PhysicsBody* body1 = BodyOf(manifold->getBody1());
             if (!body0 || !body1) continue;
+            // The first touching manifold of each pair, in the library's own order, speaks for it.
+            const std::uint64_t key = PairKey(body0->id, body1->id);
+            if (!touchingNow.Insert(key) || touching.Contains(key)) continue;
             const ColliderDesc* collider0 = body0->ColliderOfChild(first->m_index0);
             const ColliderDesc* collider1 = body1->ColliderOfChild(first->m_index1);
 
@@ -472,28 +592,17 @@ struct PhysicsWorld::Impl {
             contact.point = ToGlm(0.5f * (first->getPositionWorldOnA() + first->getPositionWorldOnB()));
             contact.normal = ToGlm(swap ? -first->m_normalWorldOnB : first->m_normalWorldOnB);
             contact.relativeVelocity = ToGlm(a.velocityBeforeStep - b.velocityBeforeStep);
-            now.push_back({PairKey(a.id, b.id), contact});
+            begins.push_back(contact);
         }
-        // Keep the first touching manifold of each pair, in the library's own order.
-        std::stable_sort(now.begin(), now.end(),
-                         [](const Touch& l, const Touch& r) { return l.key < r.key; });
-        now.erase(std::unique(now.begin(), now.end(),
-                              [](const Touch& l, const Touch& r) { return l.key == r.key; }),
-                  now.end());
-
-        begins.clear();
-        std::vector<std::uint64_t> keys;
-        keys.reserve(now.size());
-        for (const Touch& t : now) {
-            if (!std::binary_search(touching.begin(), touching.end(), t.key))
-                begins.push_back(t.contact);
-            keys.push_back(t.key);
-        }
-        touching = std::move(keys);
+        // Few pairs begin in one step; each pair is in the list once.
+        std::sort(begins.begin(), begins.end(), [](const ContactBegin& l, const ContactBegin& r) {
+            return l.bodyA != r.bodyA ? l.bodyA < r.bodyA : l.bodyB < r.bodyB;
+        });
+        std::swap(touching, touchingNow);
     }
 
     void ForgetPairsOf(BodyId id) {
-        std::erase_if(touching, [id](std::uint64_t key) {
+        touching.EraseIf([id](std::uint64_t key) {
             return static_cast<BodyId>(key >> 32) == id || static_cast<BodyId>(key) == id;
         });
     }
@@ -517,7 +626,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, const std::vector<Collider
     body->desc = desc;
     body->desc.rotation = UnitRotation(desc.rotation, "rotation");
     body->colliders = colliders;
-    for (const ColliderDesc& c : colliders) body->shapes.push_back(MakeShape(c));
+    for (const ColliderDesc& c : colliders) body->shapes.push_back(MakeLibraryShape(c));
     body->compound = std::make_unique<btCompoundShape>();
 
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, body->compound.get());
@@ -526,18 +635,11 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, const std::vector<Collider
     info.m_angularDamping = desc.angularDamping;
     info.m_linearSleepingThreshold = kSleepLinearSpeed;
     info.m_angularSleepingThreshold = kSleepAngularSpeed;
-    if (!colliders.empty()) {
-        // Only contacts that the material callback does not reach use these.
-        info.m_friction = colliders.front().friction;
-        info.m_restitution = colliders.front().restitution;
-        info.m_rollingFriction = colliders.front().rollingFriction;
-        info.m_spinningFriction = colliders.front().spinningFriction;
-    }
     body->rigid = std::make_unique<btRigidBody>(info);
     body->rigid->setUserPointer(body.get());
 
     PhysicsBody& added = *body;
-    impl_->bodies.emplace(added.id, std::move(body));
+    impl_->bodies.push_back(std::move(body));
     ++impl_->nextId;
     impl_->Rebuild(added);
     return added.id;
@@ -548,10 +650,13 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     impl_->WakeNeighbours(body);
     impl_->world.removeRigidBody(body.rigid.get());
     impl_->ForgetPairsOf(id);
-    impl_->bodies.erase(id);
+    impl_->bodies.erase(impl_->Find(id));
 }
 
-bool PhysicsWorld::Contains(BodyId id) const { return impl_->bodies.contains(id); }
+bool PhysicsWorld::Contains(BodyId id) const {
+    const auto it = impl_->Find(id);
+    return it != impl_->bodies.end() && (*it)->id == id;
+}
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     PhysicsBody& body = impl_->Get(id);
@@ -603,8 +708,16 @@ void PhysicsWorld::SetMass(BodyId id, float mass) {
 float PhysicsWorld::Mass(BodyId id) const { return impl_->Get(id).desc.mass; }
 
 Pose PhysicsWorld::GetPose(BodyId id) const {
-    const btTransform& t = impl_->Get(id).rigid->getWorldTransform();
+    const btTransform t = impl_->Get(id).Origin();
     return {ToGlm(t.getOrigin()), ToGlm(t.getRotation())};
+}
+
+bool PhysicsWorld::PoseIfMoved(BodyId id, Pose& pose) const {
+    const PhysicsBody& body = impl_->Get(id);
+    if (!body.IsDynamic() || (!body.activeBeforeStep && !body.rigid->isActive())) return false;
+    const btTransform& t = body.rigid->getWorldTransform();
+    pose = {ToGlm(t.getOrigin()), ToGlm(t.getRotation())};
+    return true;
 }
 
 void PhysicsWorld::SetPose(BodyId id, const Pose& pose) {
@@ -614,7 +727,11 @@ void PhysicsWorld::SetPose(BodyId id, const Pose& pose) {
     btRigidBody& rigid = *body.rigid;
     impl_->WakeNeighbours(body);
     // Setting the previous pose too makes it a jump: a kinematic body measures no move.
-    const btTransform target = ToBt(pose.position, rotation);
+    btTransform target = ToBt(pose.position, rotation);
+    if (body.offset) {
+        body.origin = target;
+        target = target * body.shapeOffset;
+    }
     rigid.setWorldTransform(target);
     rigid.setInterpolationWorldTransform(target);
     rigid.updateInertiaTensor();
@@ -686,7 +803,7 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
     impl_->gravity = gravity;
     impl_->world.setGravity(ToBt(gravity));
     // The library skips sleeping bodies here; they would wake up with the old gravity.
-    for (auto& [id, body] : impl_->bodies) {
+    for (auto& body : impl_->bodies) {
         if (!body->desc.useGravity) continue;
         body->rigid->setGravity(ToBt(gravity));
         if (body->IsDynamic()) body->rigid->activate(true);
@@ -697,13 +814,14 @@ glm::vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
 
 void PhysicsWorld::Step(float dt) {
     Require(std::isfinite(dt) && dt > 0, "step length must be > 0");
-    for (auto& [id, body] : impl_->bodies) {
+    for (auto& body : impl_->bodies) {
         body->velocityBeforeStep = body->rigid->getLinearVelocity();
         body->positionBeforeStep = body->rigid->getWorldTransform().getOrigin();
+        body->activeBeforeStep = body->rigid->isActive();
     }
     // No substeps: the engine keeps its own accumulator and asks for one step at a time.
     impl_->world.stepSimulation(dt, 0, dt);
-    for (auto& [id, body] : impl_->bodies)
+    for (auto& body : impl_->bodies)
         if (body->sweptRadius > 0 && body->rigid->isActive()) impl_->HoldAtWalls(*body);
     impl_->boundsStale = true;
     impl_->CollectContactBegins();
@@ -754,5 +872,22 @@ std::optional<RayHit> PhysicsWorld::RayCast(const glm::vec3& origin, const glm::
 }
 
 std::size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
+
+std::vector<BodyRecord> PhysicsWorld::Records() const {
+    std::vector<BodyRecord> records;
+    for (const auto& body : impl_->bodies) {
+        const BodyId id = body->id;
+        BodyRecord r;
+        r.id = id;
+        r.desc = body->desc;
+        r.pose = GetPose(id);
+        r.desc.position = r.pose.position;
+        r.desc.rotation = r.pose.rotation;
+        r.colliders = body->colliders;
+        r.sweptRadius = body->sweptRadius;
+        records.push_back(std::move(r));
+    }
+    return records;
+}
 
 }  // namespace polyx

@@ -14,6 +14,26 @@
 
 namespace polyx {
 
+/// How bodies are made of the library's parts, for code that builds the same board on the
+/// library directly (the benchmark that sets plain library stepping beside this world's).
+struct PhysicsTuning {
+    /// Cones and hulls grow outward by their collision margin; a thin one keeps them true to size.
+    static constexpr float kThinMargin = 0.01f;
+    /// Below these speeds for two seconds a body falls asleep. The library's defaults (0.8 and
+    /// 1.0) would freeze shapes that are still visibly sliding or rolling across the board.
+    static constexpr float kSleepLinearSpeed = 0.1f;
+    static constexpr float kSleepAngularSpeed = 0.15f;
+};
+
+/// One body as it is now: what it was made of, with its current switches and pose.
+struct BodyRecord {
+    BodyId id = kNoBody;
+    BodyDesc desc;                     ///< current switches; position and rotation are `pose`
+    Pose pose;                         ///< where the body is
+    std::vector<ColliderDesc> colliders;  ///< as created; `enabled` is current
+    float sweptRadius = 0.0f;          ///< > 0: continuous collision sweeps a sphere this big
+};
+
 /// Not thread-safe: the engine's main loop owns it. Every method that takes a BodyId throws
 /// std::out_of_range for an id that is not (or no longer) in this world.
 class PhysicsWorld {
@@ -65,6 +85,9 @@ public:
 
     /// The body's current pose.
     Pose GetPose(BodyId id) const;
+    /// The body's pose into `pose` and true, unless the body is not dynamic or has slept since
+    /// before the last Step (it has not moved then): false, `pose` untouched.
+    bool PoseIfMoved(BodyId id, Pose& pose) const;
 
     /// Teleports the body (any kind) to the pose, keeping its velocities, and wakes it and its
     /// neighbours. A teleported kinematic body does not push anything on the way.
@@ -116,6 +139,9 @@ public:
 
     /// Number of bodies in the world.
     std::size_t BodyCount() const;
+
+    /// Every body, by id.
+    std::vector<BodyRecord> Records() const;
 
 private:
     struct Impl;

@@ -21,7 +21,16 @@ glm::vec3 LossyScale(const GameObject* o) {
 }
 
 bool Near(const glm::vec3& a, const glm::vec3& b, float eps) { return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(eps))); }
-bool Near(const glm::quat& a, const glm::quat& b, float eps) { return std::abs(std::abs(glm::dot(a, b)) - 1.f) < eps; }
+// A rotation moved when a component of the quaternion did by more than eps (q and -q are the
+// same turn). The last pose read back from physics compares equal to itself: a test on the dot
+// product would see the rounding of |q|, about 1e-7, as motion, and wake a resting body.
+bool Near(const glm::quat& a, const glm::quat& b, float eps) {
+  const glm::vec4 va(a.x, a.y, a.z, a.w);
+  const glm::vec4 vb(b.x, b.y, b.z, b.w);
+  const glm::vec4 same = glm::abs(va - vb);
+  const glm::vec4 flipped = glm::abs(va + vb);
+  return glm::all(glm::lessThan(same, glm::vec4(eps))) || glm::all(glm::lessThan(flipped, glm::vec4(eps)));
+}
 
 ColliderDesc DescribeCollider(const Collider& c, const GameObject* owner) {
   const GameObject* o = c.gameObject();
@@ -163,6 +172,7 @@ void PhysicsSystem::Rebuild(GameObject* owner) {
   b.lastPosition = bd.position;
   b.lastRotation = bd.rotation;
   b.lastScale = LossyScale(owner);
+  b.stamp = owner->TransformStamp();
   if (rb && !rb->isKinematic()) {
     if (keepVel != glm::vec3(0.f)) physics_->SetLinearVelocity(b.id, keepVel);
     if (keepAng != glm::vec3(0.f)) physics_->SetAngularVelocity(b.id, keepAng);
@@ -193,9 +203,12 @@ void PhysicsSystem::Sync() {
   }
   std::vector<GameObject*> rescaled;
   for (auto& [owner, b] : bodies_) {
+    const uint64_t stamp = owner->TransformStamp();
+    if (stamp == b.stamp) continue;  // nothing has set its transform or its parents' since
+    b.stamp = stamp;
     const glm::vec3 p = owner->position();
     const glm::quat q = owner->rotation();
-    if (!Near(p, b.lastPosition, 1e-6f) || !Near(q, b.lastRotation, 1e-7f)) {
+    if (!Near(p, b.lastPosition, 1e-6f) || !Near(q, b.lastRotation, 1e-6f)) {
       physics_->SetPose(b.id, Pose{p, q});
       b.lastPosition = p;
       b.lastRotation = q;
@@ -226,20 +239,49 @@ void PhysicsSystem::OnObjectDestroyed(GameObject* o) {
 void PhysicsSystem::Step(float dt) {
   Sync();
   physics_->Step(dt);
+  // Most moving bodies share a parent (the board's shapes sit under one object): its transform
+  // is worked out once, not once per body. The arithmetic is SetPosition's and position()'s.
+  struct ParentFrame {
+    const GameObject* object = nullptr;
+    uint64_t stamp = 0;
+    glm::mat4 toWorld{1.f};
+    glm::mat4 toLocal{1.f};
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+    glm::quat toLocalRotation{1.f, 0.f, 0.f, 0.f};
+  } frame;
+  Pose pose;
   for (auto& [owner, b] : bodies_) {
     if (!b.rigidbody || b.rigidbody->isKinematic()) continue;
-    const Pose pose = physics_->GetPose(b.id);
-    owner->SetPosition(pose.position);
-    owner->SetRotation(pose.rotation);
-    b.lastPosition = owner->position();
-    b.lastRotation = owner->rotation();
+    if (!physics_->PoseIfMoved(b.id, pose)) continue;  // asleep throughout: where it was
+    if (const GameObject* parent = owner->parent()) {
+      const uint64_t stamp = parent->TransformStamp();
+      if (parent != frame.object || stamp != frame.stamp) {
+        frame.object = parent;
+        frame.stamp = stamp;
+        frame.toWorld = parent->localToWorld();
+        frame.toLocal = glm::inverse(frame.toWorld);
+        frame.rotation = parent->rotation();
+        frame.toLocalRotation = glm::inverse(frame.rotation);
+      }
+      owner->SetLocalPosition(glm::vec3(frame.toLocal * glm::vec4(pose.position, 1.f)));
+      owner->SetLocalRotation(frame.toLocalRotation * pose.rotation);
+      b.lastPosition = glm::vec3(frame.toWorld * glm::vec4(owner->localPosition(), 1.f));
+      b.lastRotation = frame.rotation * owner->localRotation();
+    } else {
+      owner->SetPosition(pose.position);
+      owner->SetRotation(pose.rotation);
+      b.lastPosition = owner->position();
+      b.lastRotation = owner->rotation();
+    }
+    b.stamp = owner->TransformStamp();
   }
   Deliver();
 }
 
 void PhysicsSystem::Deliver() {
-  // Copy: a callback may change bodies (deactivate a shape) and so the physics world's lists.
-  const std::vector<ContactBegin> begins = physics_->ContactBegins();
+  // Read in place: only a step refills the list, and callbacks (which may deactivate a shape or
+  // destroy an object) never step.
+  const std::vector<ContactBegin>& begins = physics_->ContactBegins();
   for (const ContactBegin& c : begins) {
     auto a = byId_.find(c.bodyUserA);
     auto b = byId_.find(c.bodyUserB);
@@ -287,6 +329,7 @@ void PhysicsSystem::OnRigidbodyChanged(Rigidbody* rb) {
     // Physics takes over from where the object stands now.
     b->lastPosition = rb->gameObject()->position();
     b->lastRotation = rb->gameObject()->rotation();
+    b->stamp = rb->gameObject()->TransformStamp();
   }
 }
 
@@ -311,6 +354,10 @@ glm::vec3 PhysicsSystem::AngularVelocity(const Rigidbody* rb) const {
   const Body* b = BodyOf(rb);
   return b ? physics_->AngularVelocity(b->id) : glm::vec3(0.f);
 }
+bool PhysicsSystem::IsSleeping(const Rigidbody* rb) const {
+  const Body* b = BodyOf(rb);
+  return b && b->rigidbody && physics_->IsSleeping(b->id);
+}
 void PhysicsSystem::SetAngularVelocity(Rigidbody* rb, const glm::vec3& w) {
   if (Body* b = BodyOf(rb)) physics_->SetAngularVelocity(b->id, w);
 }
@@ -330,6 +377,7 @@ void Rigidbody::SetUseGravity(bool on) { useGravity_ = on; world().physics().OnR
 void Rigidbody::SetKinematic(bool on) { isKinematic_ = on; world().physics().OnRigidbodyChanged(this); }
 glm::vec3 Rigidbody::velocity() const { return world().physics().Velocity(this); }
 void Rigidbody::SetVelocity(const glm::vec3& v) { world().physics().SetVelocity(this, v); }
+bool Rigidbody::isSleeping() const { return world().physics().IsSleeping(this); }
 glm::vec3 Rigidbody::angularVelocity() const { return world().physics().AngularVelocity(this); }
 void Rigidbody::SetAngularVelocity(const glm::vec3& w) { world().physics().SetAngularVelocity(this, w); }
 void Rigidbody::AddForce(const glm::vec3& f, ForceMode mode) {

@@ -38,6 +38,8 @@ class PhysicsSystem {
   void SetGravity(const glm::vec3& g);
   /// Bodies in the physics world now (for tests and dumps).
   size_t bodyCount() const { return bodies_.size(); }
+  /// The physics world underneath, to look at (benchmarks mirror its bodies).
+  const PhysicsWorld& bodies() const { return *physics_; }
 
   // Called by the components.
   void MarkDirty(GameObject* owner);
@@ -46,6 +48,7 @@ class PhysicsSystem {
   glm::vec3 Velocity(const Rigidbody* rb) const;
   void SetVelocity(Rigidbody* rb, const glm::vec3& v);
   glm::vec3 AngularVelocity(const Rigidbody* rb) const;
+  bool IsSleeping(const Rigidbody* rb) const;
   void SetAngularVelocity(Rigidbody* rb, const glm::vec3& w);
   void AddForce(Rigidbody* rb, const glm::vec3& f, bool velocityChange);
   /// The object that owns the body a collider belongs to.
@@ -66,6 +69,7 @@ class PhysicsSystem {
     glm::vec3 lastPosition{0.f};            ///< pose last written to or read from physics
     glm::quat lastRotation{1.f, 0.f, 0.f, 0.f};
     glm::vec3 lastScale{1.f};
+    uint64_t stamp = 0;  ///< the owner's TransformStamp when those were taken
   };
 
   void Rebuild(GameObject* owner);

@@ -25,6 +25,9 @@ class Rigidbody : public Component {
   void SetVelocity(const glm::vec3& v);
   glm::vec3 angularVelocity() const;
   void SetAngularVelocity(const glm::vec3& w);
+  /// True while physics has put the body to rest (it costs next to nothing then); a kinematic
+  /// body or one without a physics body is never asleep.
+  bool isSleeping() const;
   /// Impulse: changes momentum (divided by mass); VelocityChange: changes velocity directly.
   void AddForce(const glm::vec3& f, ForceMode mode);
 

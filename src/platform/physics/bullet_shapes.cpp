@@ -1,0 +1,45 @@
+#include "platform/physics/bullet_shapes.h"
+
+#include <algorithm>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/physics_world.h"
+
+namespace polyx {
+namespace {
+
+btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+
+}  // namespace
+
+std::unique_ptr<btCollisionShape> MakeLibraryShape(const ColliderDesc& c) {
+    const glm::vec3 s = c.size;
+    switch (c.kind) {
+        case ColliderKind::Box:
+            return std::make_unique<btBoxShape>(ToBt(s * 0.5f));
+        case ColliderKind::Sphere:
+            return std::make_unique<btSphereShape>(s.x);
+        case ColliderKind::Capsule:
+            // Our height runs tip to tip; the library's counts only the straight part.
+            return std::make_unique<btCapsuleShape>(s.x, std::max(0.0f, s.y - 2.0f * s.x));
+        case ColliderKind::Cylinder:
+            return std::make_unique<btCylinderShape>(btVector3(s.x, s.y * 0.5f, s.x));
+        case ColliderKind::Cone: {
+            auto cone = std::make_unique<btConeShape>(s.x, s.y);
+            cone->setMargin(PhysicsTuning::kThinMargin);
+            return cone;
+        }
+        case ColliderKind::ConvexHull: {
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const glm::vec3& p : c.points) hull->addPoint(ToBt(p), false);
+            hull->recalcLocalAabb();
+            hull->optimizeConvexHull();
+            hull->setMargin(PhysicsTuning::kThinMargin);
+            return hull;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace polyx

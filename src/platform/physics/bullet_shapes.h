@@ -1,0 +1,18 @@
+#pragma once
+
+// The library's shape for one collider, true to the collider's size (thin margins on cones and
+// hulls). The physics world builds its bodies from these, and so does the benchmark that steps
+// the same board on the library directly. Engine code only: it names library types.
+
+#include <memory>
+
+#include "platform/physics/physics_types.h"
+
+class btCollisionShape;
+
+namespace polyx {
+
+/// A new shape in the collider's own frame; the caller places it and keeps it alive.
+std::unique_ptr<btCollisionShape> MakeLibraryShape(const ColliderDesc& c);
+
+}  // namespace polyx
