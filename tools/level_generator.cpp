@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,7 +122,13 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
   const std::string name = LevelResourceName(level) + ".txt";
   std::string last, lastText, rejected;
   Design lastDesign;
-  for (int variant = 0; variant < kVariants; ++variant) {
+  // --budget bounds the whole search for one level (seconds of wall clock); 0: no bound.
+  const auto started = std::chrono::steady_clock::now();
+  const auto overBudget = [&] {
+    return o.budget > 0 &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > o.budget;
+  };
+  for (int variant = 0; variant < kVariants && !overBudget(); ++variant) {
     const Design d = DesignLevel(level, DesignLimits{lim.moves, lim.timer}, area, o.seed, variant);
     const std::string problem = CheckDesign(d, area);
     if (!problem.empty()) {

@@ -21,7 +21,7 @@ bool ParseWhole(const std::string& s, long long lo, long long hi, long long& out
 }  // namespace
 
 std::string ToolUsage() {
-  return "usage: polyx-levels generate [--from A] [--to B] [--seed S] [--jobs N]\n"
+  return "usage: polyx-levels generate [--from A] [--to B] [--seed S] [--jobs N] [--budget SECONDS_PER_LEVEL]\n"
          "       polyx-levels solve N [--seed S] [--jobs N] [--budget SECONDS]\n"
          "       polyx-levels verify [--from A] [--to B] [--jobs N] [--seed S] [--budget SECONDS] [--write-solutions]\n"
          "       polyx-levels replay [N | --from A --to B]\n"
