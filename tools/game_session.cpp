@@ -1,10 +1,13 @@
 #include "game_session.h"
 
+#include "game_heap.h"
+
 #include "app/game_hooks.h"
 #include "app/scenario_runner.h"
 #include "game/game_manager.h"
 #include "levels/kind.h"
 #include "levels/level_manager.h"
+#include "progress/score_manager.h"
 #include "platform/app/app.h"
 #include "platform/core/world.h"
 #include "platform/scene/collider.h"
@@ -37,11 +40,28 @@ std::string Num(double v) {
 
 }  // namespace
 
+// Runs `work` as the game: what it allocates comes from the game's arena (see game_heap.h). A
+// message the game writes is copied out after, so no string of the tool's holds arena memory.
+template <class Work>
+bool AsGame(std::string& error, Work work) {
+  std::string inner;  // the game may fill it from the arena; copied out below, freed after
+  bool ok = false;
+  {
+    game_heap::GameScope scope;
+    ok = work(inner);
+  }
+  if (!ok) error.assign(inner.data(), inner.size());
+  return ok;
+}
+
 GameSession::GameSession() = default;
 
 GameSession::~GameSession() {
-  runner_.reset();
-  app_.reset();
+  {
+    game_heap::GameScope scope;
+    runner_.reset();
+    app_.reset();
+  }
   GameManager::instance = nullptr;
   if (!dataDir_.empty() && owner_ == ::getpid()) {
     std::error_code ec;
@@ -66,22 +86,41 @@ bool GameSession::Init(const std::string& levelsDir, unsigned long long seed, st
   config.seed = seed;
   config.adsOffline = true;
   config.socialOffline = true;
-  app_ = std::make_unique<App>();
-  if (!app_->Init(config, RegisterGame, error)) return false;
-  runner_ = std::make_unique<ScenarioRunner>(*app_);
-  InstallGameCommands(*runner_);
+  if (!AsGame(error, [&](std::string& e) {
+        app_ = std::make_unique<App>();
+        if (!app_->Init(config, RegisterGame, e)) return false;
+        runner_ = std::make_unique<ScenarioRunner>(*app_);
+        InstallGameCommands(*runner_);
+        return true;
+      }))
+    return false;
   return GameManager::instance != nullptr || (error = "the scene has no GameManager", false);
 }
 
 bool GameSession::Start(int level, std::string& error) {
-  if (!runner_->RunLine("start " + std::to_string(level), error)) return false;
+  const std::string line = "start " + std::to_string(level);
+  if (!AsGame(error, [&](std::string& e) { return runner_->RunLine(line, e); })) return false;
   frame_ = 0;
   return true;
 }
 
 void GameSession::Frames(long n) {
-  runner_->Frames(n);
+  {
+    game_heap::GameScope scope;
+    runner_->Frames(n);
+  }
   frame_ += n;
+  run_ += n;
+}
+
+void GameSession::Save(Saved& out) const {
+  out.heap.Take();
+  out.frame = frame_;
+}
+
+void GameSession::Restore(Saved& s) {
+  s.heap.Restore();
+  frame_ = s.frame;
 }
 
 bool GameSession::Launch(int index, float dx, float dz, float force, std::string& error) {
@@ -93,8 +132,9 @@ bool GameSession::Launch(int index, float dx, float dz, float force, std::string
   const int before = MovesLeft();
   const std::string line = "launch " + shapes[static_cast<size_t>(index)].name + " dir " + Num(dx) + " " + Num(dz) +
                            " " + Num(force);
-  if (!runner_->RunLine(line, error)) return false;
+  if (!AsGame(error, [&](std::string& e) { return runner_->RunLine(line, e); })) return false;
   frame_ += 3;
+  run_ += 3;
   if (MovesLeft() != before - 1) {
     error = "the touch did not launch " + shapes[static_cast<size_t>(index)].name;
     return false;
@@ -150,8 +190,24 @@ bool GameSession::Moving() const {
   GameManager* gm = GameManager::instance;
   if (!gm) return false;
   if (gm->moveDetected || gm->moveDelay > 0.f) return true;
-  for (const ShapeView& s : Shapes())
-    if (s.active && s.speed > kSettleSpeed) return true;
+  if (!gm->levelManager) return false;
+  // Asked every frame of a search: no copies, no names.
+  for (GameObject* c : gm->levelManager->gameObject()->children()) {
+    if (!c->activeInHierarchy()) continue;
+    const auto* rb = c->GetComponent<Rigidbody>();
+    if (rb && glm::length(rb->velocity()) > kSettleSpeed) return true;
+  }
+  return false;
+}
+
+bool GameSession::AnyShooter() const {
+  GameManager* gm = GameManager::instance;
+  if (!gm || !gm->levelManager) return false;
+  for (GameObject* c : gm->levelManager->gameObject()->children()) {
+    if (!c->activeInHierarchy()) continue;
+    const Player* p = c->GetComponent<Player>();
+    if (p && p->isMature && !p->objectRemoved) return true;
+  }
   return false;
 }
 
@@ -200,6 +256,51 @@ BoardBounds GameSession::Bounds() const {
     }
   }
   return b;
+}
+
+namespace {
+
+template <class T>
+void Put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+}  // namespace
+
+std::string GameSession::StateBytes() const {
+  std::string out;
+  GameManager* gm = GameManager::instance;
+  if (!gm || !gm->levelManager) return out;
+  for (GameObject* c : gm->levelManager->gameObject()->children()) {
+    out += c->name();
+    out += '\0';
+    Put(out, c->activeInHierarchy());
+    Put(out, c->position());
+    Put(out, c->rotation());
+    if (const auto* rb = c->GetComponent<Rigidbody>()) {
+      Put(out, rb->velocity());
+      Put(out, rb->angularVelocity());
+    }
+    if (const Player* p = c->GetComponent<Player>()) {
+      Put(out, p->isMature);
+      Put(out, p->objectRemoved);
+      Put(out, p->canMakeChildren);
+    }
+  }
+  out += Player::dontCreate;
+  Put(out, gm->levelManager->timer);
+  Put(out, gm->levelManager->moves);
+  Put(out, gm->levelManager->PolyxObjCount());
+  Put(out, gm->gameState);
+  Put(out, gm->combo);
+  Put(out, gm->moveDelay);
+  Put(out, gm->moveDetected);
+  if (gm->scoreManager) {
+    Put(out, gm->scoreManager->levelScore);
+    Put(out, gm->scoreManager->moveScore);
+  }
+  Put(out, app_->world().time().time);
+  return out;
 }
 
 float GameSession::MagMultiplier(int index) const {

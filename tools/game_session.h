@@ -2,7 +2,10 @@
 // One attempt at a level in the real game, headless and in this process: the whole app with its
 // scene, driven through the scenario runner's own commands (`start`, `launch`), so every shot
 // goes down the same touch path a finger takes. There is one game per process (the controller
-// has a shared instance), which is why the solver copies whole processes to branch.
+// has a shared instance); the solver branches by saving the game's state and restoring it
+// (Save, Restore; see game_heap.h).
+#include "game_heap.h"
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -36,6 +39,12 @@ struct BoardBounds {
 
 class GameSession {
  public:
+  /// A saved moment of the game: restoring it puts back every byte the game's state is made of.
+  struct Saved {
+    game_heap::Snapshot heap;
+    long frame = 0;
+  };
+
   GameSession();
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -48,6 +57,10 @@ class GameSession {
   bool Start(int level, std::string& error);
   /// Runs n frames.
   void Frames(long n);
+  /// Saves the game as it is now (between frames).
+  void Save(Saved& out) const;
+  /// Puts the game back to `s`, taken from this session.
+  void Restore(Saved& s);
   /// Launches shape `index` along the board direction (dx, dz) with `force` through the runner's
   /// `launch ... dir`; false with `error` when the runner refuses or no move was used.
   bool Launch(int index, float dx, float dz, float force, std::string& error);
@@ -62,16 +75,24 @@ class GameSession {
   bool Won() const;
   /// True when a move is in progress or any active shape moves faster than the settling speed.
   bool Moving() const;
+  /// True when an active shape has grown up and is not being removed: a person could shoot it.
+  bool AnyShooter() const;
   int MovesLeft() const;
   float TimeLeft() const;
   int ActiveCount() const;
   /// Frames run since the level started.
   long FrameNumber() const { return frame_; }
+  /// Frames run by this session in all, also those a Restore took back.
+  long FramesRun() const { return run_; }
   float Dt() const;
   /// The screen point of a world point, if the camera sees it; pixels, origin lower left.
   std::optional<glm::vec2> ScreenOf(const glm::vec3& p) const;
   glm::vec2 ScreenSize() const;
   BoardBounds Bounds() const;
+  /// Everything a player could tell two games apart by, as raw bytes: each shape's name, activity,
+  /// pose, velocities and growth, the clock, moves, scores, combo and state, the game's time.
+  /// Two games in the same state give the same bytes.
+  std::string StateBytes() const;
   /// The drag factor of a shape's aim (force per unit of drag).
   float MagMultiplier(int index) const;
 
@@ -81,6 +102,7 @@ class GameSession {
   std::string dataDir_;   ///< private data folder, removed with the session (by its creator)
   int owner_ = 0;         ///< pid that made dataDir_; only it removes the folder
   long frame_ = 0;        ///< frames since Start
+  long run_ = 0;          ///< frames run in all
 };
 
 }  // namespace polyx

@@ -1,5 +1,7 @@
 #include "level_design.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -51,8 +53,10 @@ Style StyleFor(int level, const DesignLimits& lim, std::mt19937_64& rng) {
   // Difficulty climbs fast through the first hundred levels, then more slowly.
   const float d = std::pow(std::clamp((static_cast<float>(level) - 11.f) / 309.f, 0.f, 1.f), 0.65f);
   Style s;
-  // Moves the clock allows: the first shot once the shapes have grown, then about one every 0.8 s.
-  const int byClock = std::max(1, static_cast<int>((lim.seconds - 1.6f) / 0.85f));
+  // Moves the clock allows a person: the first shot once the shapes have grown (0.8 s), then one
+  // every 1.6 s (a shot, then the 1.5 s a finger takes to the next), the last one's flight about
+  // 1.2 s. Where the table gives little time, fewer units than moves.
+  const int byClock = std::max(1, 1 + static_cast<int>((lim.seconds - 2.0f) / 1.6f));
   const int moves = std::min(lim.moves, byClock);
   // Easier levels leave a spare move; later ones ask for every move.
   const int spare = u01(rng) < Lerp(0.7f, 0.1f, d) && moves >= 3 ? 1 : 0;
@@ -70,6 +74,34 @@ Style StyleFor(int level, const DesignLimits& lim, std::mt19937_64& rng) {
   s.shotMax = Lerp(4.5f, 6.5f, d);
   s.edgeShare = Lerp(0.1f, 0.45f, d);
   return s;
+}
+
+// The design ideas after the lessons, and which one each level follows: mixed by level, never
+// more than three levels in a row on one idea.
+enum Idea { kPairs, kChains, kCrowded, kEdge, kLanes, kIdeaCount };
+const char* const kIdeaNames[kIdeaCount] = {"pairs across the board", "chains for combos", "a crowded board",
+                                            "shapes along the frame", "narrow lanes"};
+
+Idea IdeaFor(int level) {
+  std::vector<int> seq;
+  for (int l = 11; l <= level; ++l) {
+    int idea = static_cast<int>((static_cast<std::uint32_t>(l) * 2654435761u >> 13) % kIdeaCount);
+    const size_t n = seq.size();
+    if (n >= 2 && seq[n - 1] == idea && seq[n - 2] == idea) idea = (idea + 1) % kIdeaCount;
+    seq.push_back(idea);
+  }
+  return seq.empty() ? kPairs : static_cast<Idea>(seq.back());
+}
+
+// Leans a level's style towards its idea.
+void Follow(Idea idea, Style& s) {
+  switch (idea) {
+    case kChains: s.chainShare = std::max(s.chainShare, 0.75f); break;
+    case kCrowded: s.shapesCap += 4; s.unitGap = std::min(s.unitGap, 0.6f); break;
+    case kEdge: s.edgeShare = std::max(s.edgeShare, 0.8f); break;
+    case kLanes: s.laneRoom = std::min(s.laneRoom, 0.1f); s.unitGap = std::min(s.unitGap, 0.45f); break;
+    default: s.chainShare = std::min(s.chainShare, 0.2f); break;
+  }
 }
 
 std::vector<int> ChainGroups(int len, int groups, std::mt19937_64& rng) {
@@ -207,8 +239,10 @@ bool Lesson(int level, Design& d) {
       d.units = {Unit({0, 1}, {V(-2.5f, -3.5f), V(-2.5f, 1)}), Unit({1, 0}, {V(2.5f, 3.5f), V(2.5f, -1)})};
       return true;
     case 3:
-      d.idea = "a chain: shapes in a line go down together";
-      d.units = {Unit({0, 1, 0, 1}, {V(0, 2.5f), V(0, 0), V(0, -1.15f), V(0, -2.3f)})};
+      // Eight shapes and three moves: four pair shots are one too many, so the chain must go.
+      d.idea = "a chain: four in a line go down in one move, and without it the moves run out";
+      d.units = {Unit({0, 1, 0, 1}, {V(0, 2.5f), V(0, 0), V(0, -1.15f), V(0, -2.3f)}),
+                 Unit({0, 1}, {V(-3.5f, 5.f), V(-3.5f, 1.f)}), Unit({1, 0}, {V(3.5f, -5.f), V(3.5f, -1.f)})};
       return true;
     case 4:
       d.idea = "a combo: one move, four shapes, three kinds";
@@ -249,6 +283,8 @@ bool Lesson(int level, Design& d) {
 }
 
 }  // namespace
+
+std::string IdeaOfLevel(int level) { return level <= 10 ? "" : kIdeaNames[IdeaFor(level)]; }
 
 std::vector<LevelShape> Design::Shapes() const {
   std::vector<LevelShape> out;
@@ -309,12 +345,33 @@ std::string CheckDesign(const Design& d, const BoardArea& area) {
 Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area, std::uint64_t seed, int variant) {
   Design d;
   d.level = level;
-  if (variant == 0 && Lesson(level, d)) return d;
   std::mt19937_64 rng(seed * 1000003ULL + static_cast<std::uint64_t>(level) * 7919ULL + static_cast<std::uint64_t>(variant) * 104729ULL);
   std::uniform_real_distribution<float> u01(0.f, 1.f);
+  if (Lesson(level, d)) {
+    // A lesson keeps its layout and its idea; a later variant moves each unit a little, and the
+    // shapes of a chain a little closer or further apart, until the game finds it fair.
+    if (variant == 0) return d;
+    const Design lesson = d;
+    for (int round = 0; round < 50; ++round) {
+      d = lesson;
+      const float gap = (u01(rng) - 0.5f) * 0.12f;
+      for (DesignUnit& u : d.units) {
+        const glm::vec2 shift((u01(rng) - 0.5f) * 0.8f, (u01(rng) - 0.5f) * 0.8f);
+        for (size_t i = 0; i < u.cells.size(); ++i) {
+          glm::vec2 c = u.cells[i] + shift;
+          if (u.cells.size() > 2 && i >= 2) c += glm::normalize(u.cells[1] - u.cells[0]) * gap * static_cast<float>(i - 1);
+          u.cells[i] = glm::vec2(std::round(c.x * 100.f) / 100.f, std::round(c.y * 100.f) / 100.f);
+        }
+      }
+      if (CheckDesign(d, area).empty()) return d;
+    }
+    return lesson;
+  }
   const int lessonLevel = std::min(level, 11);
   for (int round = 0; round < 200; ++round) {
     Style s = StyleFor(std::max(level, lessonLevel), limits, rng);
+    const Idea idea = IdeaFor(level);
+    if (round < 150) Follow(idea, s);
     // A design that would not fit is made smaller step by step.
     s.shapesCap = std::max(2, s.shapesCap - round / 10);
     const int units = std::max(1, std::min(s.units, s.shapesCap / 2));
@@ -354,10 +411,12 @@ Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area,
     for (size_t i : idx) placed = placed && layout.Place(plan[i]);
     if (!placed) continue;
     d.units = plan;
-    static const char* kIdeas[] = {"pairs across the board", "chains for combos", "a crowded board",
-                                   "shapes along the frame", "narrow lanes"};
+    const char* const* kIdeas = kIdeaNames;
     const int chains = static_cast<int>(std::count_if(plan.begin(), plan.end(), [](const DesignUnit& u) { return u.groups.size() > 2; }));
-    d.idea = chains * 2 >= units ? kIdeas[1] : total >= 14 ? kIdeas[2] : s.edgeShare > 0.3f ? kIdeas[3] : s.laneRoom < 0.25f ? kIdeas[4] : kIdeas[0];
+    // The idea it was drawn for, when the layout shows it; else what the layout shows.
+    const bool shows = idea == kChains ? chains * 2 >= units : idea == kCrowded ? total >= 12 : true;
+    d.idea = shows && round < 150 ? kIdeas[idea]
+             : chains * 2 >= units ? kIdeas[1] : total >= 14 ? kIdeas[2] : s.edgeShare > 0.3f ? kIdeas[3] : s.laneRoom < 0.25f ? kIdeas[4] : kIdeas[0];
     if (CheckDesign(d, area).empty()) return d;
   }
   // The plainest fallback: one pair across the middle.

@@ -44,6 +44,10 @@ struct DesignLimits {
 /// (the generator asks for the next one when the game finds a design unfair).
 Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area, std::uint64_t seed, int variant);
 
+/// The design idea a level after the lessons is drawn for ("narrow lanes", ...); empty for the
+/// lessons, which each have their own.
+std::string IdeaOfLevel(int level);
+
 /// The game's judgement whether shapes with these per-group counts can still be cleared.
 bool CountsSolvable(const std::vector<int>& counts);
 

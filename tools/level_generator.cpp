@@ -3,12 +3,14 @@
 #include "child_process.h"
 #include "level_checks.h"
 #include "level_design.h"
+#include "robustness.h"
 #include "levels/level_file.h"
 #include "levels/level_table.h"
 #include "solver.h"
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,68 @@ constexpr int kRelabellings = 6;
 constexpr int kVariants = 16;
 // Search time per relabelling while designing.
 constexpr double kDesignBudget = 25.0;
+// The adaptive player's runs per relabelling, and how many it must win.
+constexpr int kAdaptiveRuns = 3;
+constexpr int kAdaptiveWins = 2;
+// From this level on, a design the obvious-shot player wins is not a puzzle.
+constexpr int kObviousFrom = 11;
+
+struct GateVerdict {
+  std::string problem;  // empty when the design passes
+  Solution kept;        // a solution that survives a person's misses
+};
+
+// The robustness gate: a solution that wins under a person's misses, the adaptive player winning
+// under every relabelling, and (after the lessons) no win for the obvious shot. Each check runs in
+// a process of its own.
+GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>>& found, const std::string& dir) {
+  GateVerdict v;
+  bool tolerant = false;
+  for (const auto& [seed, sol] : found) {
+    const std::optional<std::string> t =
+        RunInChild([&] { return SurvivesMisses(sol, dir) ? std::string("1") : std::string("0"); });
+    if (t && *t == "1") {
+      v.kept = sol;
+      tolerant = true;
+      break;
+    }
+  }
+  if (!tolerant) {
+    v.problem = "no solution survives ±3° and ±10% force";
+    return v;
+  }
+  for (const auto& [seed, sol] : found) {
+    int wins = 0;
+    for (int k = 0; k < kAdaptiveRuns && wins + (kAdaptiveRuns - k) >= kAdaptiveWins; ++k) {
+      const std::uint64_t s = seed;
+      const std::optional<std::string> t = RunInChild([&] {
+        AdaptiveOptions a;
+        a.level = level;
+        a.seed = s;
+        a.noiseSeed = s * 31ULL + static_cast<std::uint64_t>(k) + 1;
+        a.levelsDir = dir;
+        return std::string(PlayAdaptive(a).won ? "1" : "0");
+      });
+      wins += t && *t == "1" ? 1 : 0;
+    }
+    if (wins < kAdaptiveWins) {
+      v.problem = "the adaptive player won " + std::to_string(wins) + " of " + std::to_string(kAdaptiveRuns) +
+                  " runs with seed " + std::to_string(seed);
+      return v;
+    }
+    if (level >= kObviousFrom) {
+      const std::optional<std::string> t = RunInChild([&] {
+        std::string error;
+        return std::string(ObviousShotsWin(level, seed, dir, error) ? "1" : "0");
+      });
+      if (!t || *t != "0") {
+        v.problem = "the obvious shot wins it with seed " + std::to_string(seed);
+        return v;
+      }
+    }
+  }
+  return v;
+}
 
 bool WriteFile(const fs::path& path, const std::string& text, std::string& error) {
   const fs::path tmp = path.string() + ".tmp";
@@ -58,7 +122,13 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
   const std::string name = LevelResourceName(level) + ".txt";
   std::string last, lastText, rejected;
   Design lastDesign;
-  for (int variant = 0; variant < kVariants; ++variant) {
+  // --budget bounds the whole search for one level (seconds of wall clock); 0: no bound.
+  const auto started = std::chrono::steady_clock::now();
+  const auto overBudget = [&] {
+    return o.budget > 0 &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > o.budget;
+  };
+  for (int variant = 0; variant < kVariants && !overBudget(); ++variant) {
     const Design d = DesignLevel(level, DesignLimits{lim.moves, lim.timer}, area, o.seed, variant);
     const std::string problem = CheckDesign(d, area);
     if (!problem.empty()) {
@@ -81,7 +151,7 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
       continue;
     }
     std::set<std::string> seen;
-    Solution first;
+    std::vector<std::pair<std::uint64_t, Solution>> found;  // seed and solution of each relabelling
     float worstTime = 0.f;
     int worstMoves = 0;
     for (std::uint64_t k = 0; ok && static_cast<int>(seen.size()) < kRelabellings && k < 20; ++k) {
@@ -104,7 +174,7 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
         ok = false, last = "no win found for " + r.relabelling;
         break;
       }
-      if (seen.empty()) first = r.solution;
+      found.emplace_back(seed, r.solution);
       seen.insert(r.relabelling);
       worstTime = std::max(worstTime, r.timeUsed);
       worstMoves = std::max(worstMoves, static_cast<int>(r.solution.shots.size()));
@@ -114,6 +184,13 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
       rejected += " [" + std::to_string(variant) + ": " + last + "]";
       continue;
     }
+    const GateVerdict gate = Gate(level, found, work.string());
+    if (!gate.problem.empty()) {
+      last = gate.problem;
+      rejected += " [" + std::to_string(variant) + ": " + last + "]";
+      continue;
+    }
+    const Solution& first = gate.kept;
     fs::create_directories(o.solutionsDir);
     if (!WriteFile(fs::path(o.levelsDir) / name, text, error) ||
         !WriteFile(SolutionPath(o.solutionsDir, level), WriteSolution(first), error))
@@ -128,10 +205,13 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
     return line.str();
   }
   fs::remove_all(work);
-  // Nothing passed: keep the last design on disk so the set is whole, and say so.
+  // Nothing passed. A level that exists keeps its file and stored solution (they still replay);
+  // a new one gets the last design, so the set is whole. Either way, say so.
   std::string error;
-  if (!lastText.empty()) WriteFile(fs::path(o.levelsDir) / name, lastText, error);
-  return "level " + std::to_string(level) + ": UNVERIFIED (" + last + ")";
+  const fs::path file = fs::path(o.levelsDir) / name;
+  if (!lastText.empty() && !fs::exists(file)) WriteFile(file, lastText, error);
+  return "level " + std::to_string(level) + ": UNVERIFIED, " + (fs::exists(file) ? "kept as it was" : "no file") +
+         " (" + last + ")" + (rejected.empty() ? "" : "; set aside:" + rejected);
 }
 
 }  // namespace
@@ -146,19 +226,23 @@ int RunGenerate(const ToolOptions& o) {
   const BoardArea area = ReadBoardArea(o.levelsDir);
   int failed = 0;
   ChildPool pool(o.jobs);
-  for (int level = o.from; level <= o.to; ++level)
+  int count = 0;
+  for (int level = o.from; level <= o.to; ++level) {
+    if (!o.only.empty() && !o.only.count(level)) continue;
+    ++count;
     pool.Add([&o, level, area] { return GenerateLevel(level, o, area); },
              [&failed, level](const std::optional<std::string>& text) {
                const std::string line = text ? *text : "level " + std::to_string(level) + ": UNVERIFIED (the generator died)";
                if (line.find("UNVERIFIED") != std::string::npos) ++failed;
                std::cout << line << std::endl;
              });
+  }
   if (!pool.Run()) {
     std::cerr << "polyx-levels: cannot start a child process\n";
     return 2;
   }
-  std::cout << (o.to - o.from + 1 - failed) << " of " << (o.to - o.from + 1) << " levels designed and won under "
-            << kRelabellings << " relabellings" << std::endl;
+  std::cout << (count - failed) << " of " << count << " levels designed, won under " << kRelabellings
+            << " relabellings and passed the gate" << std::endl;
   return failed == 0 ? 0 : 1;
 }
 

@@ -1,12 +1,14 @@
 // build/polyx-levels: designs the levels, finds a way to win each one in the real game, and checks
 // that every level can be won whatever kinds its groups are shown in.
 #include "level_generator.h"
+#include "robustness.h"
 #include "solution_file.h"
 #include "solver.h"
 #include "tool_options.h"
 #include "verifier.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -22,7 +24,6 @@ int RunSolve(const ToolOptions& o) {
   so.level = o.level;
   so.seed = o.seed;
   so.levelsDir = o.levelsDir;
-  so.jobs = o.jobs;
   so.budgetSeconds = o.budget > 0 ? o.budget : 300.0;
   const SolveResult r = Solve(so);
   if (!r.error.empty()) {
@@ -33,6 +34,9 @@ int RunSolve(const ToolOptions& o) {
             << " groups (" << r.relabelling << "), " << r.allowance << " moves, " << r.timeLimit << " s; "
             << (r.solved ? "won" : "no win found") << " after " << r.tried << " shots tried in " << r.searchSeconds
             << " s\n";
+  std::fprintf(stderr, "simulated %ld frames, %.1f game seconds, in %.2f CPU seconds (this process and its children): "
+               "%.0fx real time per core\n",
+               r.frames, r.simSeconds, r.cpuSeconds, r.cpuSeconds > 0 ? r.simSeconds / r.cpuSeconds : 0.0);
   if (!r.solved) return 1;
   std::cout << WriteSolution(r.solution);
   std::cout << "# " << r.solution.shots.size() << " moves of " << r.allowance << ", won after " << r.timeUsed
@@ -84,5 +88,7 @@ int main(int argc, char** argv) {
   if (o.command == "solve") return RunSolve(o);
   if (o.command == "replay") return RunReplay(o);
   if (o.command == "verify") return RunVerify(o);
+  if (o.command == "tolerance") return RunTolerance(o);
+  if (o.command == "noisy") return RunNoisy(o);
   return RunGenerate(o);
 }

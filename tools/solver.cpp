@@ -13,8 +13,8 @@
 #include <iterator>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <random>
+#include <sys/resource.h>
 
 namespace polyx {
 
@@ -23,6 +23,17 @@ namespace {
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU seconds of this process and of every child process it has reaped (theirs recursively).
+double CpuSeconds() {
+  auto sum = [](int who) {
+    rusage u{};
+    ::getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  };
+  return sum(RUSAGE_SELF) + sum(RUSAGE_CHILDREN);
 }
 
 // Candidates simulated at one branch point before the best are followed.
@@ -42,50 +53,13 @@ struct Candidate {
   float prior = 0.f;  // lower first
 };
 
-// What one simulated shot led to; sent through a pipe, so plain data only.
+// What one simulated shot led to.
 struct Outcome {
   int status = 2;       // 0: still running at the next branch point, 1: won in time, 2: lost or out of time
   int remaining = 0;    // active shapes at the next branch point
   int movesLeft = 0;
   long frame = 0;       // frame of the win, or of the next branch point
 };
-
-// One shot of a path, sent through a pipe.
-struct WireShot {
-  long waitFrames = 0;
-  int shape = 0;
-  float dx = 0.f, dz = 0.f, force = 0.f;
-  char name[40] = {};
-};
-
-struct WireHeader {
-  int found = 0;
-  int count = 0;
-  long tried = 0;
-  long winFrame = 0;
-};
-
-bool WriteAll(int fd, const void* data, size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, void* data, size_t n) {
-  char* p = static_cast<char*>(data);
-  while (n > 0) {
-    const ssize_t r = ::read(fd, p, n);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
 
 class Search {
  public:
@@ -97,48 +71,32 @@ class Search {
   /// Runs frames to the first moment a shot may be taken; false when the level ended first.
   bool ToFirstBranch() { return Advance(/*afterLaunch=*/false) == 0; }
 
-  /// Depth-first search from the current branch point; on success `path_` holds the shots.
+  /// Depth-first search from the current branch point; on success `path_` holds the shots and
+  /// the game stands at the win. Otherwise the game is back at the branch point.
   bool Dfs() {
     if (Now() > deadline_ || g_.MovesLeft() < 1) return false;
-    std::vector<Candidate> cands = Candidates();
+    const std::vector<Candidate> cands = Candidates();
     const size_t limit = std::min(cands.size(), kEvaluatePerNode);
+    GameSession::Saved here;
+    g_.Save(here);
+    const long lastEnd = lastEnd_;
+    const size_t depth = path_.size();
+    const auto back = [&] {
+      g_.Restore(here);
+      lastEnd_ = lastEnd;
+      path_.resize(depth);
+    };
     std::vector<std::pair<Outcome, size_t>> results;
-    const size_t jobs = static_cast<size_t>(std::max(1, o_.jobs));
-    for (size_t start = 0; start < limit; start += jobs) {
+    for (size_t i = 0; i < limit; ++i) {
       if (Now() > deadline_) return false;
-      const size_t end = std::min(limit, start + jobs);
-      std::vector<std::pair<pid_t, int>> kids;
-      for (size_t i = start; i < end; ++i) {
-        int fds[2];
-        if (::pipe(fds) != 0) return false;
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-          ::close(fds[0]);
-          Outcome out = Try(cands[i]);
-          WriteAll(fds[1], &out, sizeof out);
-          ::_exit(0);
-        }
-        ::close(fds[1]);
-        kids.emplace_back(pid, fds[0]);
+      const Outcome out = Try(cands[i]);
+      ++tried_;
+      if (out.status == 1) {
+        winFrame_ = out.frame;
+        return true;
       }
-      for (size_t k = 0; k < kids.size(); ++k) {
-        Outcome out;
-        if (!ReadAll(kids[k].second, &out, sizeof out)) out.status = 2;
-        ::close(kids[k].second);
-        int st = 0;
-        ::waitpid(kids[k].first, &st, 0);
-        ++tried_;
-        results.emplace_back(out, start + k);
-      }
-      for (const auto& [out, i] : results) {
-        if (out.status == 1) {
-          path_.push_back(MakeShot(cands[i]));
-          winFrame_ = out.frame;
-          return true;
-        }
-      }
+      back();
+      results.emplace_back(out, i);
     }
     // Keep what can still be won, best first: most shapes gone, then the earliest.
     std::vector<std::pair<Outcome, size_t>> live;
@@ -159,7 +117,8 @@ class Search {
       if (followed >= kFollowPerNode || Now() > deadline_) break;
       if (!seen.insert({out.remaining, out.frame}).second) continue;
       ++followed;
-      if (Follow(cands[i])) return true;
+      if (Apply(cands[i]) && Advance(true) == 0 && Dfs()) return true;
+      back();
     }
     return false;
   }
@@ -167,6 +126,73 @@ class Search {
   std::vector<Shot> path() const { return path_; }
   long tried() const { return tried_; }
   long winFrame() const { return winFrame_; }
+
+  /// Plans from the board as it is now, by `deadline`; the game is left as it was. True with
+  /// path() holding a winning sequence from here.
+  bool Plan(double deadline) {
+    deadline_ = deadline;
+    path_.clear();
+    GameSession::Saved here;
+    g_.Save(here);
+    const long lastEnd = lastEnd_;
+    const bool ok = Dfs() && !path_.empty();
+    g_.Restore(here);
+    lastEnd_ = lastEnd;
+    return ok;
+  }
+  /// Plays `rest` from here and puts the game back; true when it wins in time, every shot by a
+  /// grown shape.
+  bool RestWins(const std::vector<Shot>& rest) {
+    if (rest.empty()) return false;
+    GameSession::Saved here;
+    g_.Save(here);
+    const long lastEnd = lastEnd_;
+    const size_t depth = path_.size();
+    bool won = false;
+    for (const Shot& t : rest) {
+      if (!Shootable(t.shape, t.name)) break;
+      Candidate c;
+      c.shape = t.shape;
+      c.dx = static_cast<float>(t.dx);
+      c.dz = static_cast<float>(t.dz);
+      c.force = static_cast<float>(t.force);
+      const int st = TakeAndSettle(c);
+      won = st == 1;
+      if (st != 0) break;
+    }
+    g_.Restore(here);
+    lastEnd_ = lastEnd;
+    path_.resize(depth);
+    return won;
+  }
+
+  /// The shot a player takes without thinking: the grown shape nearest to a shape of another
+  /// kind, straight at it with medium force. False when there is none.
+  bool ObviousShot(Candidate& out) const {
+    const std::vector<ShapeView> shapes = g_.ActiveShapes();
+    float best = 1e9f;
+    for (const ShapeView& a : shapes) {
+      if (!a.mature || a.removed) continue;
+      for (const ShapeView& b : shapes) {
+        if (b.removed || !b.mature || b.kind == a.kind) continue;
+        const glm::vec2 d(b.pos.x - a.pos.x, b.pos.z - a.pos.z);
+        const float len = glm::length(d);
+        if (len < 1e-3f || len >= best) continue;
+        best = len;
+        out.shape = a.index;
+        out.dx = d.x / len;
+        out.dz = d.y / len;
+        out.force = kMaxForce / 2.f;
+      }
+    }
+    return best < 1e9f;
+  }
+
+  /// Takes `c` on the real board and runs to the next branch point; the result as Advance's.
+  int TakeAndSettle(const Candidate& c) {
+    if (!Apply(c)) return 2;
+    return Advance(true);
+  }
 
  private:
   // Runs frames until the next branch point. Returns 0 at a branch point, 1 when won in time,
@@ -187,10 +213,13 @@ class Search {
     }
   }
 
-  bool HasShooter() const {
-    for (const ShapeView& s : g_.ActiveShapes())
-      if (s.mature && !s.removed) return true;
-    return false;
+  bool HasShooter() const { return g_.AnyShooter(); }
+
+  bool Shootable(int index, const std::string& name) const {
+    const std::vector<ShapeView> shapes = g_.Shapes();
+    if (index < 0 || index >= static_cast<int>(shapes.size())) return false;
+    const ShapeView& s = shapes[static_cast<size_t>(index)];
+    return s.active && s.mature && !s.removed && s.name == name;
   }
 
   Shot MakeShot(const Candidate& c) const {
@@ -224,64 +253,6 @@ class Search {
     return out;
   }
 
-  // Follows a shot in a child process that searches on; true with path_ filled on success.
-  bool Follow(const Candidate& c) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      ::close(fds[0]);
-      WireHeader h;
-      bool ok = Apply(c) && Advance(true) == 0 && Dfs();
-      h.found = ok ? 1 : 0;
-      h.tried = tried_;
-      h.winFrame = winFrame_;
-      std::vector<WireShot> shots;
-      if (ok) {
-        for (const Shot& s : path_) {
-          WireShot w;
-          w.waitFrames = std::lround(s.wait / g_.Dt());
-          w.shape = s.shape;
-          w.dx = static_cast<float>(s.dx);
-          w.dz = static_cast<float>(s.dz);
-          w.force = static_cast<float>(s.force);
-          std::snprintf(w.name, sizeof w.name, "%s", s.name.c_str());
-          shots.push_back(w);
-        }
-      }
-      h.count = static_cast<int>(shots.size());
-      WriteAll(fds[1], &h, sizeof h);
-      if (!shots.empty()) WriteAll(fds[1], shots.data(), sizeof(WireShot) * shots.size());
-      ::_exit(0);
-    }
-    ::close(fds[1]);
-    WireHeader h;
-    bool ok = ReadAll(fds[0], &h, sizeof h);
-    std::vector<WireShot> shots(ok && h.found ? static_cast<size_t>(std::clamp(h.count, 0, 64)) : 0);
-    if (!shots.empty()) ok = ReadAll(fds[0], shots.data(), sizeof(WireShot) * shots.size());
-    ::close(fds[0]);
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    if (!ok) return false;
-    tried_ = std::max(tried_, h.tried);
-    if (!h.found) return false;
-    path_.clear();
-    for (const WireShot& w : shots) {
-      Shot s;
-      s.wait = static_cast<double>(w.waitFrames) * g_.Dt();
-      s.shape = w.shape;
-      s.name = w.name;
-      s.dx = w.dx;
-      s.dz = w.dz;
-      s.force = w.force;
-      path_.push_back(s);
-    }
-    winFrame_ = h.winFrame;
-    return true;
-  }
-
   bool DragOnScreen(const glm::vec3& pos, const glm::vec3& dir, float force, float mag) const {
     const glm::vec2 size = g_.ScreenSize();
     for (const glm::vec3& p : {pos, pos - dir * (force / mag)}) {
@@ -304,7 +275,7 @@ class Search {
       const float mag = g_.MagMultiplier(a.index);
       std::vector<std::pair<float, const ShapeView*>> targets;
       for (const ShapeView& b : shapes)
-        if (b.index != a.index && b.kind != a.kind) {
+        if (b.index != a.index && b.kind != a.kind && b.mature) {
           const glm::vec2 d(b.pos.x - a.pos.x, b.pos.z - a.pos.z);
           targets.emplace_back(glm::length(d), &b);
         }
@@ -354,6 +325,34 @@ class Search {
         }
       }
     }
+    // Breeding: a gentle shot into the nearest grown shape of the same kind, tried after the
+    // clears nearby, since some boards cannot be emptied without a birth.
+    for (const ShapeView& a : shapes) {
+      if (!a.mature) continue;
+      const ShapeView* mate = nullptr;
+      float best = 1e9f;
+      for (const ShapeView& b : shapes) {
+        if (b.index == a.index || b.kind != a.kind || !b.mature) continue;
+        const float d = glm::length(glm::vec2(b.pos.x - a.pos.x, b.pos.z - a.pos.z));
+        if (d > 1e-3f && d < best) best = d, mate = &b;
+      }
+      if (!mate) continue;
+      const glm::vec3 u = glm::vec3(mate->pos.x - a.pos.x, 0.f, mate->pos.z - a.pos.z) / best;
+      const float mag = g_.MagMultiplier(a.index);
+      const float need = (std::sqrt(2.f * 6.5f * best) + 2.5f) / 1.6f;
+      int rank = 0;
+      for (float f : {need, need * 1.5f}) {
+        f = std::clamp(std::round(f * 10.f) / 10.f, 2.f, kMaxForce);
+        if (!DragOnScreen(a.pos, u, f, mag)) continue;
+        Candidate c;
+        c.shape = a.index;
+        c.dx = std::round(u.x * 1e4f) / 1e4f;
+        c.dz = std::round(u.z * 1e4f) / 1e4f;
+        c.force = f;
+        c.prior = best + 6.f + 1.5f * static_cast<float>(rank++);
+        out.push_back(c);
+      }
+    }
     std::stable_sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.prior < y.prior; });
     return out;
   }
@@ -383,6 +382,7 @@ std::string Relabelling(const GameSession& g) {
 SolveResult Solve(const SolveOptions& o) {
   SolveResult r;
   const double t0 = Now();
+  const double cpu0 = CpuSeconds();
   GameSession g;
   if (!g.Init(o.levelsDir, o.seed, r.error) || !g.Start(o.level, r.error)) return r;
   r.allowance = g.MovesLeft();
@@ -403,24 +403,38 @@ SolveResult Solve(const SolveOptions& o) {
   }
   r.tried = search.tried();
   r.searchSeconds = Now() - t0;
+  r.frames = g.FramesRun();
+  r.simSeconds = static_cast<double>(r.frames) * g.Dt();
+  r.cpuSeconds = CpuSeconds() - cpu0;
   return r;
 }
 
-bool Replay(const Solution& s, const std::string& levelsDir, float& timeUsed, std::string& error) {
+namespace {
+
+// Plays `s`; strict: every shot as written (the stored-solution check), else as a person
+// following it with `p` would (see ReplayPerturbed).
+bool PlayShots(const Solution& s, const std::string& levelsDir, const Perturbation& p, bool strict, float& timeUsed,
+               std::string& error) {
   GameSession g;
   if (!g.Init(levelsDir, s.seed, error) || !g.Start(s.level, error)) return false;
+  const double turn = p.rotateDeg * 3.14159265358979323846 / 180.0;
+  const double cs = std::cos(turn), sn = std::sin(turn);
   for (const Shot& t : s.shots) {
-    g.Frames(std::lround(t.wait / g.Dt()));
+    g.Frames(std::lround((t.wait + p.delay) / g.Dt()));
+    if (!strict && g.Won()) break;
     if (!g.Running()) {
       error = "the level ended (" + g.State() + ") before the launch of " + t.name;
       return false;
     }
     const std::vector<ShapeView> shapes = g.Shapes();
-    if (t.shape >= static_cast<int>(shapes.size()) || shapes[static_cast<size_t>(t.shape)].name != t.name) {
-      error = "shape " + std::to_string(t.shape) + " is not " + t.name;
+    if (t.shape >= static_cast<int>(shapes.size()) || shapes[static_cast<size_t>(t.shape)].name != t.name ||
+        (!strict && !shapes[static_cast<size_t>(t.shape)].active)) {
+      error = "shape " + std::to_string(t.shape) + " is not " + t.name + " on the board";
       return false;
     }
-    if (!g.Launch(t.shape, static_cast<float>(t.dx), static_cast<float>(t.dz), static_cast<float>(t.force), error))
+    const double dx = t.dx * cs - t.dz * sn, dz = t.dx * sn + t.dz * cs;
+    const double force = strict ? t.force : std::min(t.force * p.forceScale, static_cast<double>(kMaxForce));
+    if (!g.Launch(t.shape, static_cast<float>(dx), static_cast<float>(dz), static_cast<float>(force), error))
       return false;
   }
   while (g.Running() && g.TimeLeft() > 0.f) g.Frames(1);
@@ -432,6 +446,74 @@ bool Replay(const Solution& s, const std::string& levelsDir, float& timeUsed, st
   return true;
 }
 
+}  // namespace
+
+bool Replay(const Solution& s, const std::string& levelsDir, float& timeUsed, std::string& error) {
+  return PlayShots(s, levelsDir, Perturbation{}, /*strict=*/true, timeUsed, error);
+}
+
+bool ReplayPerturbed(const Solution& s, const std::string& levelsDir, const Perturbation& p, float& timeUsed,
+                     std::string& error) {
+  return PlayShots(s, levelsDir, p, /*strict=*/false, timeUsed, error);
+}
+
+AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
+  AdaptiveResult r;
+  GameSession g;
+  if (!g.Init(o.levelsDir, o.seed, r.error) || !g.Start(o.level, r.error)) return r;
+  g.Frames(1);  // the shapes take their names in their first frame
+  r.relabelling = Relabelling(g);
+  SolveOptions so;
+  so.level = o.level;
+  so.seed = o.seed;
+  so.levelsDir = o.levelsDir;
+  Search search(g, so, Now() + o.planBudgetSeconds);
+  std::mt19937_64 rng(o.noiseSeed * 0x9E3779B97F4A7C15ULL + 1);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
+  std::vector<Shot> rest;  // what is left of the plan
+  while (status == 0) {
+    // The plan's rest is kept while it still wins from the board as it really is.
+    if (!search.RestWins(rest)) {
+      if (!search.Plan(Now() + o.planBudgetSeconds)) {
+        r.end = "no plan found from " + std::to_string(g.ActiveCount()) + " shapes with " +
+                std::to_string(g.MovesLeft()) + " moves";
+        break;
+      }
+      rest = search.path();
+    }
+    const Shot plan = rest.front();
+    rest.erase(rest.begin());
+    const double turn = unit(rng) * o.aimDeg * 3.14159265358979323846 / 180.0;
+    Candidate c;
+    c.shape = plan.shape;
+    c.dx = static_cast<float>(plan.dx * std::cos(turn) - plan.dz * std::sin(turn));
+    c.dz = static_cast<float>(plan.dx * std::sin(turn) + plan.dz * std::cos(turn));
+    c.force = std::min(static_cast<float>(plan.force * (1.0 + unit(rng) * o.forcePct / 100.0)), kMaxForce);
+    ++r.shots;
+    status = search.TakeAndSettle(c);
+  }
+  r.won = status == 1;
+  if (r.end.empty()) r.end = r.won ? "won" : "lost (" + g.State() + ", " + std::to_string(g.ActiveCount()) + " shapes left)";
+  r.timeUsed = static_cast<float>(g.FrameNumber()) * g.Dt();
+  return r;
+}
+
+bool ObviousShotsWin(int level, std::uint64_t seed, const std::string& levelsDir, std::string& error) {
+  GameSession g;
+  if (!g.Init(levelsDir, seed, error) || !g.Start(level, error)) return false;
+  g.Frames(1);
+  SolveOptions so;
+  so.level = level;
+  so.seed = seed;
+  so.levelsDir = levelsDir;
+  Search search(g, so, Now() + 1e9);
+  int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
+  Candidate c;
+  while (status == 0 && search.ObviousShot(c)) status = search.TakeAndSettle(c);
+  return status == 1;
+}
+
 }  // namespace polyx
 
 namespace polyx {
@@ -440,7 +522,8 @@ std::string EncodeResult(const SolveResult& r) {
   std::ostringstream o;
   o.precision(9);
   o << "result " << (r.solved ? 1 : 0) << " " << r.shapes << " " << r.groups << " " << r.allowance << " "
-    << r.timeLimit << " " << r.timeUsed << " " << r.searchSeconds << " " << r.tried << "\n";
+    << r.timeLimit << " " << r.timeUsed << " " << r.searchSeconds << " " << r.tried << " " << r.frames << " "
+    << r.simSeconds << " " << r.cpuSeconds << "\n";
   o << "relabelling " << r.relabelling << "\n";
   o << "error " << r.error << "\n";
   if (r.solved) o << WriteSolution(r.solution);
@@ -456,7 +539,7 @@ bool DecodeResult(const std::string& text, SolveResult& out) {
     std::istringstream w(line);
     int solved = 0;
     if (!(w >> word >> solved >> r.shapes >> r.groups >> r.allowance >> r.timeLimit >> r.timeUsed >> r.searchSeconds >>
-          r.tried) ||
+          r.tried >> r.frames >> r.simSeconds >> r.cpuSeconds) ||
         word != "result")
       return false;
     r.solved = solved == 1;

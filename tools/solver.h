@@ -1,9 +1,10 @@
 #pragma once
-// The solver: searches sequences of launches through the real game, headless. A branch point is
-// the whole process: fork() copies the game exactly (physics, clocks, random generator), so a
-// child can try one shot and report, and the search never needs to replay a prefix. The shots
-// it returns are ones a person can make: the shape has grown up, the finger stays on the screen,
-// and a launch comes no sooner than kMinGap after the previous one.
+// The solver: searches sequences of launches through the real game, headless. At a branch point
+// the game's whole state is saved in this process (game_heap.h): each shot is tried from it and
+// the state put back, byte for byte, so the search never needs to replay a prefix. The shots
+// it returns are ones a person can make with one finger: the shape shot and the shape it is aimed
+// at have grown up, the board has settled, the finger stays on the screen, and a launch comes no
+// sooner than kMinGap after the previous one.
 #include "solution_file.h"
 
 #include <cstdint>
@@ -12,15 +13,15 @@
 
 namespace polyx {
 
-/// Shortest time between the end of one launch and the touch of the next, in seconds.
-inline constexpr double kMinGap = 0.6;
+/// Shortest time between the end of one launch and the touch of the next, in seconds: a person
+/// watches where a shot went and picks up the next shape.
+inline constexpr double kMinGap = 1.5;
 
 struct SolveOptions {
   int level = 1;                 ///< 1 to 320
   std::uint64_t seed = 1;        ///< the game's seed: fixes the relabelling of kinds
   std::string levelsDir;         ///< folder of levelNNN.txt
   double budgetSeconds = 120.0;  ///< wall-clock limit of the search
-  int jobs = 1;                  ///< shots tried at once (child processes)
 };
 
 struct SolveResult {
@@ -33,6 +34,9 @@ struct SolveResult {
   float timeUsed = 0.f;          ///< game seconds from the start to the win
   double searchSeconds = 0.0;    ///< wall clock of the search
   long tried = 0;                ///< shots simulated
+  long frames = 0;               ///< game frames simulated by the search, in every process
+  double simSeconds = 0.0;       ///< those frames in game seconds
+  double cpuSeconds = 0.0;       ///< CPU time of the search, its child processes included
   std::string relabelling;       ///< kind prefix of each starting shape, in placement order
   std::string error;             ///< why it could not run (not: why no solution was found)
 };
@@ -43,6 +47,47 @@ SolveResult Solve(const SolveOptions& options);
 /// Replays `solution` in a fresh game (the same path as the replay test); true when the level is
 /// won within its moves and time. `timeUsed` gets the game seconds to the win.
 bool Replay(const Solution& solution, const std::string& levelsDir, float& timeUsed, std::string& error);
+
+/// How a person's shots differ from the planned ones, the same for every shot of a replay.
+struct Perturbation {
+  double rotateDeg = 0.0;   ///< direction turned by this many degrees (counter-clockwise from above)
+  double forceScale = 1.0;  ///< force times this, at most the strongest force a drag can give
+  double delay = 0.0;       ///< seconds added to every wait
+};
+
+/// Plays `solution` with every shot changed by `p`, as a person following the recipe would: a
+/// board cleared before the last shot is a win; a shot whose shape has left the board, or that
+/// the game does not take, is a loss. True when won in time.
+bool ReplayPerturbed(const Solution& solution, const std::string& levelsDir, const Perturbation& p, float& timeUsed,
+                     std::string& error);
+
+/// The adaptive player: plans with the solver from the board as it is, takes the plan's first
+/// shot missed at random by up to `aimDeg` degrees and `forcePct` percent of its force, lets the
+/// board settle and plans again.
+struct AdaptiveOptions {
+  int level = 1;
+  std::uint64_t seed = 1;        ///< the game's seed (the relabelling)
+  std::uint64_t noiseSeed = 1;   ///< draws the misses
+  double aimDeg = 3.0;
+  double forcePct = 10.0;
+  std::string levelsDir;
+  double planBudgetSeconds = 20.0;  ///< wall clock of one plan
+};
+
+struct AdaptiveResult {
+  bool won = false;
+  int shots = 0;                 ///< shots taken
+  float timeUsed = 0.f;          ///< game seconds to the end
+  std::string relabelling;
+  std::string end;               ///< how it ended, one line
+  std::string error;             ///< why it could not run
+};
+
+AdaptiveResult PlayAdaptive(const AdaptiveOptions& options);
+
+/// The player who does not plan: every shot is the grown shape nearest to a shape of another
+/// kind, straight at it with medium force. True when that wins the level started with `seed`.
+bool ObviousShotsWin(int level, std::uint64_t seed, const std::string& levelsDir, std::string& error);
 
 }  // namespace polyx
 

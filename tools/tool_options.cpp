@@ -21,10 +21,13 @@ bool ParseWhole(const std::string& s, long long lo, long long hi, long long& out
 }  // namespace
 
 std::string ToolUsage() {
-  return "usage: polyx-levels generate [--from A] [--to B] [--seed S] [--jobs N]\n"
+  return "usage: polyx-levels generate [--from A] [--to B] [--seed S] [--jobs N] [--budget SECONDS_PER_LEVEL]\n"
          "       polyx-levels solve N [--seed S] [--jobs N] [--budget SECONDS]\n"
          "       polyx-levels verify [--from A] [--to B] [--jobs N] [--seed S] [--budget SECONDS] [--write-solutions]\n"
          "       polyx-levels replay [N | --from A --to B]\n"
+         "  generate, verify and tolerance also take --only N,N,... (just these levels)\n"
+         "       polyx-levels tolerance [N | --from A --to B] [--jobs N]\n"
+         "       polyx-levels noisy [N | --from A --to B] [--runs K] [--aim DEGREES] [--force PERCENT] [--jobs N]\n"
          "options for all: [--levels DIR] (level files, default assets/levels) [--solutions DIR]\n";
 }
 
@@ -34,7 +37,9 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions& out, st
     return false;
   }
   out.command = args[0];
-  if (out.command != "generate" && out.command != "solve" && out.command != "verify" && out.command != "replay") {
+  const bool perLevel = out.command == "solve" || out.command == "replay" || out.command == "tolerance" ||
+                        out.command == "noisy";
+  if (out.command != "generate" && out.command != "verify" && !perLevel) {
     error = "unknown command '" + out.command + "'";
     return false;
   }
@@ -85,9 +90,40 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions& out, st
         return false;
       }
       (a == "--levels" ? out.levelsDir : out.solutionsDir) = v;
+    } else if (a == "--only") {
+      // A list of levels: 3,9,11
+      if (!value(v) || v.empty()) {
+        error = "--only takes level numbers separated by commas";
+        return false;
+      }
+      size_t at = 0;
+      while (at <= v.size()) {
+        const size_t comma = std::min(v.find(',', at), v.size());
+        if (!ParseWhole(v.substr(at, comma - at), 1, 320, n)) {
+          error = "--only takes level numbers 1 to 320 separated by commas";
+          return false;
+        }
+        out.only.insert(static_cast<int>(n));
+        at = comma + 1;
+      }
+    } else if (a == "--runs") {
+      if (!value(v) || !ParseWhole(v, 1, 100, n)) {
+        error = "--runs takes a number 1 to 100";
+        return false;
+      }
+      out.runs = static_cast<int>(n);
+    } else if (a == "--aim" || a == "--force") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const double d = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !std::isfinite(d) || d < 0 || d > 45) {
+        error = a + " takes a number 0 to 45";
+        return false;
+      }
+      (a == "--aim" ? out.aimDeg : out.forcePct) = d;
     } else if (a == "--write-solutions") {
       out.writeSolutions = true;
-    } else if (!haveLevel && (out.command == "solve" || out.command == "replay") && ParseWhole(a, 1, 320, n)) {
+    } else if (!haveLevel && perLevel && ParseWhole(a, 1, 320, n)) {
       out.level = static_cast<int>(n);
       haveLevel = true;
     } else {
