@@ -9,6 +9,10 @@ ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := nrbf_save level_file prefs scene_loader scenario
+# The long run (not in CI): every target until it has tried FUZZ_LONG_RUNS inputs or
+# FUZZ_LONG_SECONDS have passed, the cores (JOBS) shared out among the targets.
+FUZZ_LONG_RUNS ?= 10000000
+FUZZ_LONG_SECONDS ?= 86400
 # Lean: light optimisation and line tables only, so the sanitized suite builds and runs quickly.
 LEAN_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 # The software GL driver is unloaded when a window closes, and what it still held then would read
@@ -23,7 +27,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_chec
 SOAK_SECONDS ?= 180
 SOAK_SEED ?= 1
 
-.PHONY: play test build deps bench clean test-sanitize fuzz soak
+.PHONY: play test build deps bench clean test-sanitize fuzz fuzz-long soak
 
 deps:
 	@bash scripts/install-deps
@@ -58,7 +62,13 @@ test-sanitize: deps
 fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja $(LEAN_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DPOLYX_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
-	@bash fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	@FUZZ_JOBS=$(JOBS) bash fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+fuzz-long:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) FUZZ_RUNS=$(FUZZ_LONG_RUNS) FUZZ_WORKERS=auto
+
+# Set only by fuzz-long: the input goal and the processes per target (see fuzz/run-fuzz.sh).
+export FUZZ_RUNS FUZZ_WORKERS
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

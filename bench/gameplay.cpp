@@ -1,15 +1,18 @@
-// The game's own costs, headless through the whole app: one frame of a level in play, and a
-// level start that places 40 shapes from the pool of a previous start.
+// The game's own costs, headless through the whole app: one frame of a level in play, a level
+// start that places 40 shapes from the pool of a previous start, and the start of the largest
+// level a file may hold.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "game_fixture.h"
+#include "levels/level_file.h"
 #include "platform/scene/rigidbody.h"
 
 namespace polyx {
@@ -81,6 +84,24 @@ void BM_StartLevel40ShapesWarmPool(benchmark::State& state) {
   state.counters["children"] = static_cast<double>(lm.gameObject()->children().size());
 }
 BENCHMARK(BM_StartLevel40ShapesWarmPool)->Unit(benchmark::kMicrosecond);
+
+// The largest level a file may hold, started on a fresh board (every shape a new object): its
+// first frame, and its first second of play.
+void BM_LargestLevelStartAndFirstSecond(benchmark::State& state) {
+  const int shapes = static_cast<int>(kMaxLevelShapes);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto g = std::make_unique<Game>(Layout(16, 15, 0.6f, 0.6f, shapes));
+    state.ResumeTiming();
+    g->Start();
+    for (int i = 0; i < state.range(0); ++i) g->app->Frame();
+    state.PauseTiming();
+    state.counters["placed"] = g->gm->levelManager->PolyxObjCount();
+    g.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LargestLevelStartAndFirstSecond)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(1)->Arg(60);
 
 }  // namespace
 }  // namespace polyx

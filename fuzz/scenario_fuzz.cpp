@@ -25,11 +25,13 @@ namespace fs = std::filesystem;
 
 // One input may not play for long: a script is a handful of lines, each of them either quick or
 // a run of frames kept short here, and the whole input stops once this many frames have run.
+// The start-up alone takes 150 frames (2.5 s) before a level can start; the cap leaves room for
+// a level start and a second or two of play, which reaches every command's code.
 constexpr std::size_t kMaxLines = 64;
 constexpr std::size_t kMaxLineLength = 10000;  // what ScenarioRunner::Run refuses beyond
-constexpr double kMaxFrames = 100;
-constexpr double kMaxSeconds = 2;
-constexpr long kMaxFramesPerInput = 400;
+constexpr double kMaxFrames = 60;
+constexpr double kMaxSeconds = 1;
+constexpr long kMaxFramesPerInput = 240;
 
 // The data folder of this process's apps, emptied before every input so inputs do not share
 // saved state; removed when the process ends.

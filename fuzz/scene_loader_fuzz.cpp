@@ -41,8 +41,15 @@ constexpr std::size_t kMaxInstantiated = 16;
 void SceneLoaderOne(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
 
-  // The services as the app sets them up; preferences in memory only, so nothing is written.
-  Resources resources(POLYX_SOURCE_ASSETS);
+  // The services as the app sets them up, made once for the process: resources and components
+  // do not change with the input. Preferences in memory only, so nothing is written; the sound
+  // board afresh for each world, with no device behind it.
+  static Resources resources(POLYX_SOURCE_ASSETS);
+  static const ComponentRegistry registry = [] {
+    ComponentRegistry r;
+    RegisterPlatformComponents(r);
+    return r;
+  }();
   Prefs prefs;
   AudioSystem audio(std::make_unique<NullAudioBackend>());
   std::string error;
@@ -56,8 +63,6 @@ void SceneLoaderOne(const std::uint8_t* data, std::size_t size) {
   world->SetAudio(&audio);
   world->input().SetScreenSize({540, 960});
 
-  ComponentRegistry registry;
-  RegisterPlatformComponents(registry);
   SceneData scene;
   std::vector<std::string> errors;
   const bool ok = LoadSceneText(*world, text, "fuzz", registry, scene, errors);

@@ -5,6 +5,8 @@
 #include "app/soak.h"
 #include "platform/app/app.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iostream>
 
@@ -27,6 +29,11 @@ int main(int argc, char** argv) {
   if (cl.scenario == "-") {
     script = &std::cin;
   } else if (!cl.scenario.empty()) {
+    // A folder opens as a stream that reads nothing, which would run an empty script and pass.
+    if (struct stat st {}; ::stat(cl.scenario.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::cerr << "polyx: scenario " << cl.scenario << " is a folder, not a scenario file\n";
+      return 2;
+    }
     file.open(cl.scenario);
     if (!file) {
       std::cerr << "polyx: cannot open scenario file " << cl.scenario << "\n";

@@ -85,8 +85,13 @@ Routine GameManager::StartInicijalizacija(float delay) {
     Show(mainMenuObjects, true);
     Show(imagePolyx, true);
   }
-  // Progress that could not be read was set aside at load; the player starts clean and is told.
-  if (!scoreManager->loadProblem.empty()) doNotify("Damaged progress file set aside");
+  // Progress or settings that could not be read were set aside at load; the player starts clean
+  // and is told, once, in one notice.
+  const bool progressAside = !scoreManager->loadProblem.empty();
+  const bool settingsAside = !world().prefs().loadProblem().empty();
+  if (progressAside && settingsAside) doNotify("Damaged progress and settings files set aside");
+  else if (progressAside) doNotify("Damaged progress file set aside");
+  else if (settingsAside) doNotify("Damaged settings file set aside");
   startUpDone = true;
 }
 

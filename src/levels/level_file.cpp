@@ -164,9 +164,12 @@ LevelFile ReadLevelFile(std::string_view text, std::string_view file_name) {
     const std::optional<std::string_view> position_line = lines.Next();
     if (!position_line) break;  // an unpaired last line places nothing
     if (result.shapes.size() == kMaxLevelShapes) {
-      errors.Add(Where(file_name, shape_line_number) + "more than " +
-                 std::to_string(kMaxLevelShapes) + " shapes; the rest of the file is not read");
-      break;
+      // Playing the first shapes of such a file would be some other level; none is played.
+      result.shapes.clear();
+      result.errors.clear();
+      result.errors.push_back(Where(file_name, shape_line_number) + "more than " + std::to_string(kMaxLevelShapes) +
+                              " shapes, more than a board can hold; the level is not loaded");
+      return result;
     }
     const std::optional<int> kind = KindOfName(*shape_line);
     if (!kind) {

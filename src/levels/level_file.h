@@ -31,13 +31,16 @@ struct LevelShape {
 
 /// What reading a level file gave.
 struct LevelFile {
-  std::vector<LevelShape> shapes;   ///< the well-formed pairs, in file order; at most kMaxLevelShapes
+  std::vector<LevelShape> shapes;   ///< the well-formed pairs, in file order; at most kMaxLevelShapes,
+                                    ///< none when the file holds more
   std::vector<std::string> errors;  ///< one message per skipped pair or limit hit, in file order;
                                     ///< at most kMaxLevelFileErrors + 1 (the last one says more were dropped)
 };
 
-/// Most shapes a level file may place; the rest of a longer file is not read.
-inline constexpr std::size_t kMaxLevelShapes = 10000;
+/// Most shapes a level file may place: twice the 120 grown shapes at which the board stops
+/// breeding (the controller's maxPolyxObj), already more than the board's floor can hold side by
+/// side; the shipped levels place at most 22. A longer file is not a level: it is refused whole.
+inline constexpr std::size_t kMaxLevelShapes = 240;
 
 /// Most error messages kept from one file; a final message tells that more were left out.
 inline constexpr std::size_t kMaxLevelFileErrors = 100;
@@ -57,7 +60,8 @@ std::optional<glm::vec3> ParsePositionLine(std::string_view line);
 /// end) is dropped, and a final line feed ends the last line rather than starting an empty one.
 /// Lines are taken in pairs (1 and 2, 3 and 4, ...); an unpaired last line is ignored. A pair
 /// whose shape line names no kind, or whose position line does not hold three numbers, is
-/// skipped with an error naming `file_name` and the 1-based line number. Never throws except
+/// skipped with an error naming `file_name` and the 1-based line number. A file with more than
+/// kMaxLevelShapes shapes gives no shapes and one error that says so. Never throws except
 /// std::bad_alloc; the work and the memory are bounded by the limits above and the text's length.
 LevelFile ReadLevelFile(std::string_view text, std::string_view file_name);
 

@@ -32,6 +32,7 @@ struct ValuesLoad {
   std::vector<std::int32_t> values;
   std::string reason;
   std::string moved_to;
+  bool left_in_place = false;
 };
 
 /// The problem with `count` records, or an empty text when the count is fine.
@@ -56,7 +57,8 @@ ValuesLoad Unreadable(const std::string& path, const std::string& cause, bool mo
       result.moved_to = moved.moved_to;
       result.reason += "; kept as " + moved.moved_to;
     } else {
-      result.reason += "; " + moved.error;
+      result.reason += "; " + moved.error + "; it is left as it is and will not be saved over";
+      result.left_in_place = true;
     }
   }
   return result;
@@ -91,6 +93,7 @@ ValuesLoad LoadValues(std::string_view data_folder, const SaveFileKind& kind) {
     return result;
   }
   const std::string path = SaveFilePath(data_folder, kind.file_name);
+  RemoveAbandonedTemporaries(path);
   // Non-blocking, so that a pipe in the file's place cannot hang the start-up.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
@@ -154,7 +157,8 @@ std::string SaveFilePath(std::string_view data_folder, std::string_view file_nam
 
 SaveFileLoad<ScoreData> LoadScoreFile(std::string_view data_folder) {
   ValuesLoad loaded = LoadValues(data_folder, kScoreFile);
-  SaveFileLoad<ScoreData> result{loaded.status, {}, std::move(loaded.reason), std::move(loaded.moved_to)};
+  SaveFileLoad<ScoreData> result{loaded.status, {}, std::move(loaded.reason), std::move(loaded.moved_to),
+                                 loaded.left_in_place};
   result.records.reserve(loaded.values.size());
   for (const std::int32_t value : loaded.values) {
     result.records.push_back(ScoreData{value});
@@ -164,7 +168,8 @@ SaveFileLoad<ScoreData> LoadScoreFile(std::string_view data_folder) {
 
 SaveFileLoad<AchData> LoadAchFile(std::string_view data_folder) {
   ValuesLoad loaded = LoadValues(data_folder, kAchFile);
-  SaveFileLoad<AchData> result{loaded.status, {}, std::move(loaded.reason), std::move(loaded.moved_to)};
+  SaveFileLoad<AchData> result{loaded.status, {}, std::move(loaded.reason), std::move(loaded.moved_to),
+                                 loaded.left_in_place};
   result.records.reserve(loaded.values.size());
   for (const std::int32_t value : loaded.values) {
     result.records.push_back(AchData{value});

@@ -39,6 +39,9 @@ struct SaveFileLoad {
   std::vector<Record> records;  ///< the file's records, as many as it holds, when kLoaded; else empty
   std::string reason;           ///< when kUnreadable: one line naming the file, why, and where it went
   std::string moved_to;         ///< where the unreadable file's bytes now are; empty if it was not moved
+  /// When kUnreadable: the file is still at its path because it could not be moved aside. It
+  /// must then not be written over, or what it holds would be lost.
+  bool left_in_place = false;
 };
 
 /// The full path of a save file: the data folder's path followed directly by the file name.
@@ -48,7 +51,8 @@ std::string SaveFilePath(std::string_view data_folder, std::string_view file_nam
 /// (damaged, another format, the counter records, fewer than 320 records, ...) is renamed to
 /// "/sound.dat.bad" (or ".bad.N") first, so the next save cannot destroy what it still holds, and
 /// then reported as kUnreadable: the caller starts from zeroed records as if it were missing.
-/// Never creates a file.
+/// Never creates a file. Before reading, removes the temporary files an interrupted save of this
+/// file left behind (see RemoveAbandonedTemporaries).
 SaveFileLoad<ScoreData> LoadScoreFile(std::string_view data_folder);
 
 /// Loads the collection counters from `data_folder` + "/audio.dat", exactly 6 records; otherwise as

@@ -82,6 +82,10 @@ class ScoreManager : public Behaviour {
   void mergeAch();
   /// Why the last load found a file unusable (it was set aside), or empty.
   std::string loadProblem;
+  /// A save file that could not be read nor moved aside is never written over in this run: the
+  /// save point logs an error instead, and what the file holds can still be recovered.
+  bool scoreFileHeld = false;
+  bool achFileHeld = false;
 
  private:
   void Add(int kind);

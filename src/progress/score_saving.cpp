@@ -14,7 +14,8 @@ namespace {
 /// An unusable file has already been moved aside by the loader; the player starts clean and the
 /// log says where the old bytes went.
 template <typename Record>
-bool TakeLoad(World& w, SaveFileLoad<Record>& load, std::vector<Record>& into, std::string& problem) {
+bool TakeLoad(World& w, SaveFileLoad<Record>& load, std::vector<Record>& into, std::string& problem, bool& held) {
+  held = load.status == SaveFileStatus::kUnreadable && load.left_in_place;
   if (load.status == SaveFileStatus::kLoaded) {
     into = std::move(load.records);
     return true;
@@ -33,7 +34,7 @@ void ScoreManager::LoadScore() {
   // A world without a data folder (an in-memory run) has no saves: nothing is read or written.
   SaveFileLoad<ScoreData> load;
   if (!world().dataFolder().empty()) load = LoadScoreFile(world().dataFolder());
-  if (!TakeLoad(world(), load, score_data, loadProblem))
+  if (!TakeLoad(world(), load, score_data, loadProblem, scoreFileHeld))
     for (ScoreData& s : score_data) s.world_record = 0;
   ComputeLastClearedLevel();
 }
@@ -41,12 +42,16 @@ void ScoreManager::LoadScore() {
 void ScoreManager::LoadAch() {
   SaveFileLoad<AchData> load;
   if (!world().dataFolder().empty()) load = LoadAchFile(world().dataFolder());
-  if (!TakeLoad(world(), load, ach_data, loadProblem))
+  if (!TakeLoad(world(), load, ach_data, loadProblem, achFileHeld))
     for (AchData& a : ach_data) a.collected = 0;
 }
 
 void ScoreManager::SaveScore() {
   if (!GameManager::data_save_dirty || world().dataFolder().empty()) return;
+  if (scoreFileHeld) {
+    world().log().Error("best scores not saved: the unreadable score file is kept as it is");
+    return;
+  }
   const FileResult r = SaveScoreFile(world().dataFolder(), score_data);
   if (!r.ok) {
     // The flag stays set: the next save point tries again, and the old file is still whole.
@@ -58,6 +63,10 @@ void ScoreManager::SaveScore() {
 
 void ScoreManager::SaveAch() {
   if (!GameManager::ach_save_dirty || world().dataFolder().empty()) return;
+  if (achFileHeld) {
+    world().log().Error("collection counters not saved: the unreadable counter file is kept as it is");
+    return;
+  }
   const FileResult r = SaveAchFile(world().dataFolder(), ach_data);
   if (!r.ok) {
     world().log().Error("collection counters not saved: " + r.error);

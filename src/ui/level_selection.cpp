@@ -9,7 +9,6 @@
 #include "platform/ui/widgets.h"
 #include "progress/score_manager.h"
 #include "services/ad_points.h"
-#include "services/ad_points.h"
 #include "ui/level_number_text.h"
 #include "ui/ui_common.h"
 
@@ -89,7 +88,6 @@ void GameManager::LSPstartClick() {
   if (doInitRotate) return;
   // Reward point: the advertising manager asks for a rewarded video here when none is ready.
   ads::RewardPointOfLevelStart();
-  ads::RewardPointOfLevelStart();
   levelStartFailed = false;
   Play(soundManager->buttonSFX);
   if (soundManager->winMusic) soundManager->winMusic->Stop();
@@ -120,7 +118,6 @@ Routine GameManager::coLSPStartClick() {
   }
   gameState = GameState::running;
   // Banner point: the advertising manager hides the bottom banner here and uses up a granted reward.
-  ads::BannerPointOfLevelStart();
   ads::BannerPointOfLevelStart();
 }
 

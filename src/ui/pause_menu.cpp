@@ -6,7 +6,6 @@
 #include "platform/scene/audio_source.h"
 #include "progress/score_manager.h"
 #include "services/ad_points.h"
-#include "services/ad_points.h"
 #include "ui/ui_common.h"
 
 namespace polyx {
@@ -33,7 +32,6 @@ void GameManager::doPause() {
   gameState = GameState::paused;
   // Banner point: the advertising manager shows the bottom banner here.
   ads::BannerPointOfPause();
-  ads::BannerPointOfPause();
   paused = true;
   world().time().timeScale = 0.f;
   Show(pauseMenuPanel, true);
@@ -46,7 +44,6 @@ void GameManager::doPause() {
 void GameManager::UnPause() {
   gameState = GameState::running;
   // Banner point: the advertising manager hides the bottom banner here.
-  ads::BannerPointOfResume();
   ads::BannerPointOfResume();
   doPause();
 }

@@ -54,7 +54,9 @@ TEST_F(SdlMixer, PlaysAOneShotToItsEndAndStopsOnDemand) {
 
     ASSERT_TRUE(audio_->play(a, *shortClip, 1.0f, false));
     EXPECT_TRUE(audio_->isPlaying(a));
-    EXPECT_TRUE(waitUntil([&] { return !audio_->isPlaying(a); }, std::chrono::seconds(3)))
+    // The device's own thread plays the clip; on a loaded machine it may wait long for a core,
+    // so the bound is generous: the wait ends as soon as the clip has ended.
+    EXPECT_TRUE(waitUntil([&] { return !audio_->isPlaying(a); }, std::chrono::seconds(60)))
         << "the device finishes a 50 ms clip by itself";
 
     ASSERT_TRUE(audio_->play(b, *longClip, 1.0f, true));

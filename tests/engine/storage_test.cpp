@@ -79,6 +79,30 @@ TEST(Prefs, MalformedLinesAreSkippedWithAnErrorNamingTheLine) {
   EXPECT_EQ(p.values(), (std::map<std::string, int>{{"good", 1}, {"ok", 3}}));
   for (const char* line : {"line 2", "line 3", "line 4", "line 5"}) EXPECT_TRUE(HasErrorWith(log, "prefs.txt", line)) << line;
   EXPECT_FALSE(HasErrorWith(log, "prefs.txt", "line 6"));
+  // The file as it was is kept aside, and the good lines go back into a fresh one.
+  EXPECT_EQ(ReadText(dir / "prefs.txt.bad"), "good=1\nno equals here\nbad key=2\nnum=abc\nhuge=99999999999\n# note\n\nok=3\r\n");
+  EXPECT_NE(p.loadProblem().find("prefs.txt.bad"), std::string::npos) << p.loadProblem();
+  ASSERT_TRUE(p.Flush());
+  Prefs q(dir / "prefs.txt", &log);
+  EXPECT_TRUE(q.Load());
+  EXPECT_EQ(q.values(), p.values());
+  EXPECT_TRUE(q.loadProblem().empty());
+}
+
+TEST(Prefs, AFileThatCannotBeSetAsideIsNeverWrittenOver) {
+  TempDir dir;
+  const std::string junk(2 << 20, 'x');
+  WriteText(dir / "prefs.txt", junk);
+  WriteText(dir / "prefs.txt.bad.999999999", "the last name there is");
+  Log log;
+  Prefs p(dir / "prefs.txt", &log);
+  EXPECT_FALSE(p.Load());
+  EXPECT_TRUE(p.values().empty());
+  EXPECT_NE(p.loadProblem().find("will not be saved over"), std::string::npos) << p.loadProblem();
+  p.SetInt("musicON", 0);
+  EXPECT_FALSE(p.Flush());
+  EXPECT_TRUE(log.HasError("preferences not saved"));
+  EXPECT_EQ(ReadText(dir / "prefs.txt"), junk);
 }
 
 TEST(Prefs, KeysThatCannotBeStoredAreRefused) {

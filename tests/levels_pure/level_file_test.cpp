@@ -1,9 +1,11 @@
 #include "levels/level_file.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -154,14 +156,20 @@ TEST(ReadLevelFile, ErrorQuotesAreShortAndPrintable) {
   for (const char c : file.errors[0]) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
 }
 
-TEST(ReadLevelFile, ShapeCountIsCapped) {
+TEST(ReadLevelFile, AFileWithMoreShapesThanABoardHoldsIsRefusedWhole) {
   std::string text;
-  for (std::size_t i = 0; i < kMaxLevelShapes + 5; ++i) text += "Cyl\n(0,0,0)\n";
-  const LevelFile file = ReadLevelFile(text, "huge");
-  EXPECT_EQ(file.shapes.size(), kMaxLevelShapes);
-  ASSERT_EQ(file.errors.size(), 1u);
-  EXPECT_TRUE(Holds(file.errors[0], "huge, line " + std::to_string(2 * kMaxLevelShapes + 1)));
-  EXPECT_TRUE(Holds(file.errors[0], std::to_string(kMaxLevelShapes)));
+  for (std::size_t i = 0; i < kMaxLevelShapes; ++i) text += "Cyl\n(0,0,0)\n";
+  const LevelFile largest = ReadLevelFile(text, "largest");
+  EXPECT_EQ(largest.shapes.size(), kMaxLevelShapes);
+  EXPECT_TRUE(largest.errors.empty());
+
+  // One more, after some bad pairs whose errors would only distract from the real one.
+  const LevelFile huge = ReadLevelFile("???\n(0,0,0)\n" + text + "Cyl\n(0,0,0)\n", "huge");
+  EXPECT_TRUE(huge.shapes.empty());
+  ASSERT_EQ(huge.errors.size(), 1u);
+  EXPECT_TRUE(Holds(huge.errors[0], "huge, line " + std::to_string(2 * kMaxLevelShapes + 3)));
+  EXPECT_TRUE(Holds(huge.errors[0], "more than " + std::to_string(kMaxLevelShapes) + " shapes"));
+  EXPECT_TRUE(Holds(huge.errors[0], "not loaded"));
 }
 
 TEST(ReadLevelFile, ErrorCountIsCapped) {
@@ -213,16 +221,21 @@ TEST(WriteLevelFile, RoundTripIsExact) {
   for (int i = 0; i < 1000; ++i) {
     shapes.push_back({static_cast<int>(rng() % 6), {coordinate(rng), coordinate(rng), coordinate(rng)}});
   }
-  const LevelFile file = ReadLevelFile(WriteLevelFile(shapes), "written");
-  EXPECT_TRUE(file.errors.empty());
-  ASSERT_EQ(file.shapes.size(), shapes.size());
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(file.shapes[i].kind, shapes[i].kind);
-    for (int axis = 0; axis < 3; ++axis) {
-      // Bit-exact, so -0 stays -0.
-      EXPECT_EQ(std::signbit(file.shapes[i].position[axis]), std::signbit(shapes[i].position[axis]));
-      EXPECT_EQ(file.shapes[i].position[axis], shapes[i].position[axis]);
+  // As many files as it takes, each as large as a level file may be.
+  for (std::size_t first = 0; first < shapes.size(); first += kMaxLevelShapes) {
+    const std::span<const LevelShape> part =
+        std::span<const LevelShape>(shapes).subspan(first, std::min(kMaxLevelShapes, shapes.size() - first));
+    const LevelFile file = ReadLevelFile(WriteLevelFile(part), "written");
+    EXPECT_TRUE(file.errors.empty());
+    ASSERT_EQ(file.shapes.size(), part.size());
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      SCOPED_TRACE(first + i);
+      EXPECT_EQ(file.shapes[i].kind, part[i].kind);
+      for (int axis = 0; axis < 3; ++axis) {
+        // Bit-exact, so -0 stays -0.
+        EXPECT_EQ(std::signbit(file.shapes[i].position[axis]), std::signbit(part[i].position[axis]));
+        EXPECT_EQ(file.shapes[i].position[axis], part[i].position[axis]);
+      }
     }
   }
 }

@@ -119,11 +119,12 @@ TEST_F(LevelSelection, BackReturnsToTheMainMenuAndStartAlwaysOpensOnTheHighestLe
   EXPECT_EQ(d[1]["texts"].value("inputField", ""), "6");
 }
 
-// A level whose file is missing (7) or places no shape (8) is not played: the start leaves the
-// player on the level selection with a notice naming the level, and nothing counts as won.
+// A level whose file is missing (7), places no shape (8) or more shapes than a board holds (9)
+// is not played: the start leaves the player on the level selection with a notice naming the
+// level, and nothing counts as won.
 TEST_F(LevelSelection, ALevelThatCannotBeBuiltStaysOnTheSelectionWithANotice) {
   WriteBestScores(WonUpTo(9));
-  for (const char* level : {"7", "8"}) {
+  for (const char* level : {"7", "8", "9"}) {
     const MenuRun r = Play(std::string("seconds 2.6\npress startClick\ntype OnEidtLSPLevelText ") + level +
                                "\npress LSPstartClick\nframes 10\ndump\nseconds 3\ndump\n",
                            "--pref showtutor=0");
@@ -137,6 +138,9 @@ TEST_F(LevelSelection, ALevelThatCannotBeBuiltStaysOnTheSelectionWithANotice) {
     EXPECT_TRUE(d[0]["audio"]["introMusic"]["playing"].get<bool>()) << "the menu music comes back";
     EXPECT_EQ(d[1]["gameState"], "menu") << level;
     EXPECT_EQ(d[1]["score"]["lastClearedLevel"], 9);
+    if (std::string(level) == "9") {
+      EXPECT_NE(r.err.find("more than 240 shapes"), std::string::npos) << r.err;
+    }
   }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace polyx::test {
 namespace {
 
@@ -57,6 +60,39 @@ TEST_F(Settings, AStoredSwitchOtherThanOneIsOffAndPressingItStoresOne) {
   EXPECT_EQ(d[0]["images"]["soundFXButton"], "sound_off");
   EXPECT_EQ(d[1]["prefs"]["soundON"], 1);
   EXPECT_EQ(d[1]["images"]["soundFXButton"], "sound_on");
+}
+
+// A preferences file that cannot be used costs nothing: its bytes are kept aside, the player is
+// told once, the switches start from their defaults, and the next write makes a fresh file.
+TEST_F(Settings, AnUnusablePreferencesFileIsSetAsideAndTheSwitchesStartFromTheirDefaults) {
+  std::string tooLarge;
+  while (tooLarge.size() <= (1u << 20)) tooLarge += "musicON=0\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"too large", tooLarge}, {"damaged", std::string("\x00\x7f\xff garbage\n\x01\x02", 15)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data_);
+    std::filesystem::create_directories(data_);
+    std::ofstream(data_ / "prefs.txt", std::ios::binary) << c.bytes;
+    MenuRun r = Play("seconds 2.6\ndump\npress MusicButtonClick\ndump\n", "--pref showtutor=0");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<json> d = r.dumps();
+    ASSERT_TRUE(d[0]["notice"].is_object());
+    EXPECT_EQ(d[0]["notice"]["text"], "Damaged settings file set aside");
+    EXPECT_EQ(d[0]["images"]["musicButton"], "music_on") << "the default";
+    EXPECT_EQ(d[1]["prefs"]["musicON"], 0);
+    EXPECT_EQ(ReadData("prefs.txt.bad"), c.bytes) << "the old bytes are kept as they were";
+
+    // The next start reads the fresh file and has nothing to tell.
+    r = Play("seconds 2.6\ndump\n", "--pref showtutor=0");
+    ASSERT_EQ(r.code, 0) << r.err;
+    d = r.dumps();
+    EXPECT_EQ(d[0]["notice"], nullptr);
+    EXPECT_EQ(d[0]["images"]["musicButton"], "music_off");
+    EXPECT_EQ(ReadData("prefs.txt.bad"), c.bytes);
+  }
 }
 
 TEST_F(Settings, TheBoardButtonCyclesBlueBrownClassicBlueOnBothPlanes) {

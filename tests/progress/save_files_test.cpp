@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -241,6 +245,48 @@ TEST(SaveFiles, SavesThatTheLoaderWouldRejectAreRefused) {
   EXPECT_TRUE(folder.List().empty());
   EXPECT_FALSE(std::filesystem::exists("/audio.dat"));
   EXPECT_EQ(LoadAchFile("").status, SaveFileStatus::kUnreadable);
+}
+
+/// A process id that no process has any more: a child's, once it has ended and been waited for.
+pid_t EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(SaveFiles, LoadingRemovesWhatKilledSavesLeftAndNothingElse) {
+  TempFolder folder;
+  const std::string dead = std::to_string(EndedProcessId());
+  const std::string alive = std::to_string(::getpid());
+  ASSERT_TRUE(SaveAchFile(folder.path(), std::vector<AchData>(6)).ok);
+  ASSERT_TRUE(SaveScoreFile(folder.path(), std::vector<ScoreData>(8192)).ok);
+  const Bytes half{1, 2, 3};
+  // Left by killed saves of this game: these go.
+  const std::vector<std::string> abandoned = {"sound.dat.tmp." + dead + ".0", "sound.dat.tmp." + dead + ".17",
+                                              "audio.dat.tmp." + dead + ".3"};
+  // Not ours, or perhaps still being written: these stay as they are.
+  const std::vector<std::string> others = {
+      "sound.dat.tmp." + alive + ".0",  // its writer still runs
+      "sound.dat.tmp." + dead,          "sound.dat.tmp." + dead + ".1x", "sound.dat.tmp.x" + dead + ".1",
+      "sound.dat.tmp." + dead + ".",    "sound.dat.tmpx" + dead + ".1",  "sound.dat.bad",
+      "prefs.txt.tmp." + dead + ".0",   "notes.tmp." + dead + ".0",      "Sound.dat.tmp." + dead + ".0"};
+  for (const std::string& name : abandoned) WriteBytes(folder / ("/" + name), half);
+  for (const std::string& name : others) WriteBytes(folder / ("/" + name), half);
+  // Neither a folder nor a link of the pattern is a temporary file of ours.
+  const std::string folderName = "sound.dat.tmp." + dead + ".5";
+  std::filesystem::create_directory(folder / ("/" + folderName));
+  const std::string linkName = "audio.dat.tmp." + dead + ".6";
+  std::filesystem::create_symlink(folder / "/sound.dat.bad", folder / ("/" + linkName));
+
+  EXPECT_EQ(LoadScoreFile(folder.path()).status, SaveFileStatus::kLoaded);
+  EXPECT_EQ(LoadAchFile(folder.path()).status, SaveFileStatus::kLoaded);
+
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(), {"audio.dat", "sound.dat", folderName, linkName});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.List(), expected);
+  for (const std::string& name : others) EXPECT_EQ(ReadBytes(folder / ("/" + name)), half) << name;
 }
 
 }  // namespace

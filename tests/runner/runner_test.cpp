@@ -125,6 +125,51 @@ TEST_F(Runner, BadOptionsFailWithOneLine) {
   EXPECT_NE(missing.err.find("/no/such/folder"), std::string::npos) << missing.err;
 }
 
+TEST_F(Runner, PathsOfTheWrongKindFailWithAClearMessage) {
+  std::ofstream(dir_ / "level001.txt") << "Cube\n(0, 1, 0)\n";
+  const struct {
+    const char* what;
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {"levels naming a file", "--levels '" + (dir_ / "level001.txt").string() + "'", "is not a folder"},
+      // Run's own --scenario comes first; the last one given is the one used.
+      {"scenario naming a folder", "--scenario '" + dir_.string() + "'", "is a folder"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run("frames 1\ndump\n", c.args);
+    EXPECT_NE(r.code, 0) << c.what;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_TRUE(r.dumps().empty()) << c.what << ": nothing may run";
+  }
+}
+
+TEST_F(Runner, DataFoldersArePrivateAndAnEmptyDataHomeFallsBackToTheHomeFolder) {
+  const fs::path script = dir_ / "script.txt";
+  std::ofstream(script) << "quit\n";
+  const auto polyx = [&](const std::string& prefix, const std::string& args) {
+    const std::string cmd = prefix + " '" + POLYX_BINARY + "' --headless --scenario '" + script.string() + "' " + args +
+                            " --pref seen=1 > /dev/null 2> '" + (dir_ / "err").string() + "'";
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  };
+  const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+
+  // A data folder named on the command line, made here with a folder above it.
+  const fs::path named = dir_ / "new" / "data";
+  ASSERT_EQ(polyx("", "--data-dir '" + named.string() + "'"), 0) << Slurp(dir_ / "err");
+  EXPECT_TRUE(fs::exists(named / "prefs.txt"));
+  EXPECT_EQ(mode(named), fs::perms::owner_all);
+  EXPECT_EQ(mode(dir_ / "new"), fs::perms::owner_all);
+
+  // A data home that is set but empty counts as unset: the folder goes under ~/.local/share.
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home);
+  ASSERT_EQ(polyx("HOME='" + home.string() + "' XDG_DATA_HOME=", ""), 0) << Slurp(dir_ / "err");
+  EXPECT_TRUE(fs::exists(home / ".local/share/Polyx/Polyx/prefs.txt"));
+  EXPECT_EQ(mode(home / ".local/share/Polyx/Polyx"), fs::perms::owner_all);
+}
+
 TEST_F(Runner, PrefOptionIsStoredAndQuitFlushesIt) {
   RunResult r = Run("dump\nquit\n", "--pref soundON=0 --pref material=2");
   ASSERT_EQ(r.code, 0) << r.err;

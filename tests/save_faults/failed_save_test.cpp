@@ -121,6 +121,64 @@ TEST(FailedSave, AnUnwritableFolderKeepsTheOldFileAndTheFlag) {
   }
 }
 
+/// Fills `folder` with the bad copies `name`.bad, .bad.1 ... .bad.`last`, each holding its number.
+void FillBadCopies(const TempFolder& folder, const std::string& name, int last) {
+  for (int n = 0; n <= last; ++n) {
+    const std::string text = std::to_string(n);
+    test::WriteBytes(folder / ("/" + name + ".bad" + (n == 0 ? "" : "." + text)),
+                     std::vector<std::uint8_t>(text.begin(), text.end()));
+  }
+}
+
+const std::vector<std::uint8_t> kDamaged = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
+
+TEST(FailedSave, ManyEarlierBadCopiesNeitherCostTheDamagedFileNorPileUp) {
+  for (const SaveCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    // Years of damaged files: every name up to .bad.999 is taken.
+    FillBadCopies(folder, c.fileName, 999);
+    test::WriteBytes(folder / ("/" + std::string(c.fileName)), kDamaged);
+    Scores s(folder.path());
+    s.manager->LoadScore();
+    s.manager->LoadAch();
+    EXPECT_FALSE(s.manager->loadProblem.empty());
+    c.change(*s.manager, 900);
+    *c.flag = true;
+    c.save(*s.manager);
+
+    // The damaged bytes are kept as the newest copy, beside the four newest before them; the
+    // save point then writes the new records.
+    const std::string name = c.fileName;
+    EXPECT_EQ(test::ReadBytes(folder / ("/" + name + ".bad.1000")), kDamaged);
+    EXPECT_EQ(folder.List(), (std::vector<std::string>{name, name + ".bad.1000", name + ".bad.996", name + ".bad.997",
+                                                       name + ".bad.998", name + ".bad.999"}));
+    EXPECT_FALSE(*c.flag);
+    EXPECT_EQ(c.loadedValue(folder.path()), 900);
+  }
+}
+
+TEST(FailedSave, ADamagedFileThatCannotBeSetAsideIsNeverSavedOver) {
+  for (const SaveCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string name = c.fileName;
+    // The highest copy number there can be is taken: no name is left to move the file to.
+    test::WriteBytes(folder / ("/" + name + ".bad.999999999"), {1});
+    test::WriteBytes(folder / ("/" + name), kDamaged);
+    Scores s(folder.path());
+    s.manager->LoadScore();
+    s.manager->LoadAch();
+    EXPECT_NE(s.manager->loadProblem.find("not be saved over"), std::string::npos) << s.manager->loadProblem;
+    c.change(*s.manager, 900);
+    *c.flag = true;
+    c.save(*s.manager);
+    EXPECT_EQ(test::ReadBytes(folder / ("/" + name)), kDamaged) << "the damaged file was written over";
+    EXPECT_TRUE(*c.flag) << "what was not written stays marked unsaved";
+    EXPECT_TRUE(s.world.log().HasError(c.logged));
+  }
+}
+
 /// The whole game, in this process, on the fixture levels.
 class GameOnAFullDisk : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 // A save killed at any moment — while the new bytes are written, between the write and the
 // rename, or during the rename — leaves each save file loading as its old records or its new
-// ones, never as anything else, and never as a file the loader would set aside.
+// ones, never as anything else, and never as a file the loader would set aside; the next load
+// removes the temporary file the killed save left.
 #include "progress/save_files.h"
 #include "progress/temp_folder.h"
 
@@ -10,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -45,14 +49,44 @@ std::vector<int> Values(const std::vector<AchData>& records) {
   return v;
 }
 
-/// Saves the two record sets in turn, both files each time, until killed.
-[[noreturn]] void SaveForever(const std::string& folder) {
+/// Saves the two record sets in turn, both files each time, until killed. Once the first round
+/// is done, writes how long it took (in nanoseconds) to `ready`: from then on the child is inside
+/// its save loop, and the parent knows how long a round lasts on this machine, now.
+[[noreturn]] void SaveForever(const std::string& folder, int ready) {
   const std::vector<ScoreData> scores[2] = {Scores(100), Scores(5000)};
   const std::vector<AchData> counters[2] = {Counters(1), Counters(700)};
+  const auto start = std::chrono::steady_clock::now();
   for (unsigned n = 0;; ++n) {
     SaveScoreFile(folder, scores[n % 2]);
     SaveAchFile(folder, counters[n % 2]);
+    if (n == 0) {
+      const std::int64_t roundNs =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+      if (::write(ready, &roundNs, sizeof roundNs) != sizeof roundNs) ::_exit(3);
+      ::close(ready);
+    }
   }
+}
+
+/// Starts a saving child and returns once it is inside its save loop, with the length of its
+/// first round. A child that ends before that fails the test.
+pid_t StartSaving(const std::string& folder, std::int64_t& roundNs) {
+  int pipeFds[2];
+  EXPECT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  EXPECT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    SaveForever(folder, pipeFds[1]);
+  }
+  ::close(pipeFds[1]);
+  ssize_t got = 0;
+  do {
+    got = ::read(pipeFds[0], &roundNs, sizeof roundNs);
+  } while (got < 0 && errno == EINTR);
+  ::close(pipeFds[0]);
+  EXPECT_EQ(got, static_cast<ssize_t>(sizeof roundNs)) << "the saving child ended before its first round";
+  return child;
 }
 
 TEST(KilledSave, EveryKillLeavesTheOldOrTheNewRecords) {
@@ -63,18 +97,38 @@ TEST(KilledSave, EveryKillLeavesTheOldOrTheNewRecords) {
   const std::vector<int> scoreSets[2] = {Values(Scores(100)), Values(Scores(5000))};
   const std::vector<int> counterSets[2] = {Values(Counters(1)), Values(Counters(700))};
 
+  // At least this many kills, and on until this many of them have landed inside a save (left a
+  // temporary file): where a kill lands is chance, so the count is reached, not hoped for.
+  constexpr int kMinKills = 200;
+  constexpr int kMinKillsInsideASave = 20;
+  constexpr int kMaxKills = 5000;
   std::mt19937 rng(20261223);
-  std::uniform_int_distribution<int> delayUs(0, 6000);
+  int kills = 0;
   int killsWithATemporaryFileLeft = 0;
-  for (int kill = 0; kill < 200; ++kill) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) SaveForever(folder.path());
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+  while (kills < kMinKills || killsWithATemporaryFileLeft < kMinKillsInsideASave) {
+    ASSERT_LT(kills, kMaxKills) << "only " << killsWithATemporaryFileLeft << " of " << kills
+                                << " kills landed inside a save";
+    const int kill = kills++;
+    std::int64_t roundNs = 0;
+    const pid_t child = StartSaving(folder.path(), roundNs);
+    ASSERT_GT(child, 0);
+    // The child is in its loop: a kill any time within the next two rounds lands somewhere in a
+    // save of one file or the other, whatever the machine's load makes a round last.
+    std::uniform_int_distribution<std::int64_t> delayNs(0, 2 * std::max<std::int64_t>(roundNs, 1));
+    std::this_thread::sleep_for(std::chrono::nanoseconds(delayNs(rng)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself at kill " << kill;
+
+    // What a kill may leave beside the files is a temporary file, never a set-aside one.
+    bool leftTemporary = false;
+    for (const std::string& name : folder.List()) {
+      if (name == "sound.dat" || name == "audio.dat") continue;
+      ASSERT_TRUE(name.rfind("sound.dat.tmp.", 0) == 0 || name.rfind("audio.dat.tmp.", 0) == 0)
+          << "kill " << kill << " left " << name;
+      leftTemporary = true;
+    }
 
     const SaveFileLoad<ScoreData> scores = LoadScoreFile(folder.path());
     ASSERT_EQ(scores.status, SaveFileStatus::kLoaded) << "kill " << kill << ": " << scores.reason;
@@ -84,21 +138,13 @@ TEST(KilledSave, EveryKillLeavesTheOldOrTheNewRecords) {
     ASSERT_EQ(counters.status, SaveFileStatus::kLoaded) << "kill " << kill << ": " << counters.reason;
     const std::vector<int> c = Values(counters.records);
     ASSERT_TRUE(c == counterSets[0] || c == counterSets[1]) << "kill " << kill << ": the counter file holds other records";
-
-    // What a kill may leave beside the files is a temporary file, never a set-aside one. They are
-    // removed here so that 200 kills do not fill the folder.
-    bool leftTemporary = false;
-    for (const std::string& name : folder.List()) {
-      if (name == "sound.dat" || name == "audio.dat") continue;
-      ASSERT_TRUE(name.rfind("sound.dat.tmp.", 0) == 0 || name.rfind("audio.dat.tmp.", 0) == 0)
-          << "kill " << kill << " left " << name;
-      leftTemporary = true;
-      std::filesystem::remove(folder / ("/" + name));
-    }
+    // Loading clears away what the killed save left, so kills never pile files up.
+    ASSERT_EQ(folder.List(), (std::vector<std::string>{"audio.dat", "sound.dat"}))
+        << "kill " << kill << ": the load left the killed save's temporary file";
     if (leftTemporary) ++killsWithATemporaryFileLeft;
   }
-  // The kills must have landed inside saves, or this test proves nothing.
-  EXPECT_GT(killsWithATemporaryFileLeft, 0);
+  RecordProperty("kills", kills);
+  RecordProperty("killsInsideASave", killsWithATemporaryFileLeft);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The advertising manager against a recording ad network: what it asks the network for at
 // start-up, that one manager serves the run, what a reward grants and when it is used up, the
 // watch button when the video has gone, and the banner's end at quit.
+#include "audio/sound_manager.h"
 #include "game/game_manager.h"
 #include "levels/level_manager.h"
 #include "platform/audio/null_audio_backend.h"
@@ -8,6 +9,7 @@
 #include "platform/scene/audio_source.h"
 #include "platform/services/ad_network.h"
 #include "platform/services/services.h"
+#include "progress/score_manager.h"
 #include "services/ad_points.h"
 #include "services/admanager.h"
 
@@ -215,6 +217,31 @@ TEST_F(AdmanagerTest, QuitDestroysTheBanner) {
   Frame();
   world.Quit();
   EXPECT_EQ(ads->banners[0]->destroys, 1);
+}
+
+// The game's own handlers reach each point once: one video request at the level start button,
+// one banner show at the pause, one hide at the resume.
+TEST_F(AdmanagerTest, TheLevelStartPauseAndResumeHandlersReachTheirPointsOnce) {
+  Make("Admanager");
+  Frame();
+  GameManager* gm = world.CreateObject("GameManager")->AddComponent<GameManager>();
+  gm->soundManager = world.CreateObject("soundManager")->AddComponent<SoundManager>();
+  gm->scoreManager = world.CreateObject("scoreManager")->AddComponent<ScoreManager>();
+  RecordingBanner& banner = *ads->banners[0];
+
+  const std::size_t videoLoads = ads->video.loads.size();
+  gm->LSPstartClick();
+  EXPECT_EQ(ads->video.loads.size() - videoLoads, 1u) << "level start: one request for a video";
+
+  gm->doInitRotate = false;
+  gm->gameState = GameState::running;
+  const int shows = banner.shows, hides = banner.hides;
+  gm->doPause();
+  EXPECT_EQ(banner.shows - shows, 1) << "pause: one show";
+  EXPECT_EQ(banner.hides - hides, 0);
+  gm->UnPause();
+  EXPECT_EQ(banner.hides - hides, 1) << "resume: one hide";
+  EXPECT_EQ(banner.shows - shows, 1);
 }
 
 }  // namespace

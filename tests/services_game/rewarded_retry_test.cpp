@@ -200,7 +200,7 @@ TEST_F(RewardedRetry, AVideoThatEarnsNothingLeadsToTheLostPanel) {
   }
 }
 
-TEST_F(RewardedRetry, TheBannerShowsOnPauseWinAndLossAndHidesOnResumeAndLevelStart) {
+TEST_F(RewardedRetry, TheBannerShowsOnPauseWinAndLossAndHidesOnResumeAndLevelStartAndTheVideoStaysReady) {
   std::string s = "start 5\ndump\npress doPause\ndump\npress UnPause\ndump\n";
   s += "press doPause\npress pauseMenuRestartClick\nuntil running 10\nseconds 1\ndump\nframes 1\n";
   const std::vector<std::string> shapes = ActiveShapes(s);
@@ -227,6 +227,9 @@ TEST_F(RewardedRetry, TheBannerShowsOnPauseWinAndLossAndHidesOnResumeAndLevelSta
     EXPECT_EQ(d[i]["gameState"], e.state) << e.when;
     EXPECT_EQ(d[i]["ads"]["bannerVisible"], e.banner) << e.when;
     EXPECT_EQ(IsActive(d[i], "AdBanner"), e.banner) << e.when;
+    // The video asked for at start-up is ready by then, and no point uses it up or asks again.
+    EXPECT_EQ(d[i]["ads"]["videoLoaded"], true) << e.when;
+    EXPECT_EQ(d[i]["ads"]["videoShowing"], false) << e.when;
     ++i;
   }
   EXPECT_EQ(d[3]["level"]["stuckCounter"], 1);

@@ -13,10 +13,14 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
+#include <vector>
 
 namespace polyx {
 
@@ -27,7 +31,32 @@ double NowSeconds() {
 }
 }  // namespace
 
+namespace {
+/// Makes `dir` and the folders above it that are missing, each private to the player (0700) as
+/// the default data folder is; folders that exist already are left as they are.
+bool MakePrivateFolders(const std::string& dir, std::string& error) {
+  std::vector<std::string> missing;
+  for (std::filesystem::path p = dir; !p.empty(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) break;
+    missing.push_back(p.string());
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST) {
+      error = "cannot make folder " + *it + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 std::string DefaultDataDir(std::string& error) {
+  // The per-user data folder's standard rule: a data home that is unset, empty or not an
+  // absolute path counts as unset, so the folder goes under ~/.local/share and never at the
+  // filesystem's root or wherever the game happened to be started.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] != '/') ::unsetenv("XDG_DATA_HOME");
   char* p = SDL_GetPrefPath("Polyx", "Polyx");
   if (!p) {
     error = std::string("no per-user data folder: ") + SDL_GetError();
@@ -59,15 +88,18 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
     error = "levels folder " + config.levelsDir + " does not exist";
     return false;
   }
+  if (!config.levelsDir.empty() && !S_ISDIR(st.st_mode)) {
+    error = "levels folder " + config.levelsDir + " is not a folder (--levels names the folder of the level files)";
+    return false;
+  }
   dataDir_ = config.dataDir;
   if (dataDir_.empty()) {
     dataDir_ = DefaultDataDir(error);
     if (dataDir_.empty()) return false;
   } else {
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir_, ec);
-    if (ec || ::stat(dataDir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      error = "cannot use data folder " + dataDir_ + (ec ? ": " + ec.message() : "");
+    std::string why;
+    if (!MakePrivateFolders(dataDir_, why) || ::stat(dataDir_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      error = "cannot use data folder " + dataDir_ + (why.empty() ? ": not a folder" : ": " + why);
       return false;
     }
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -397,9 +398,26 @@ std::optional<SoundRecipe> RecipeReader::readFile(const std::filesystem::path& f
         error = file.string() + ": cannot read";
         return std::nullopt;
     }
+    // The same files are read by every app a process makes (the tests, the fuzzer): the last
+    // few recipes read are kept, matched by their whole text, so an edited file is parsed anew.
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, SoundRecipe>> kept;  // oldest first
+    constexpr std::size_t kKept = 64;
+    const std::string content = text.str();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [t, r] : kept)
+            if (t == content) return r;
+    }
     std::string why;
-    std::optional<SoundRecipe> recipe = parse(text.str(), why);
-    if (!recipe) error = file.string() + ": " + why;
+    std::optional<SoundRecipe> recipe = parse(content, why);
+    if (!recipe) {
+        error = file.string() + ": " + why;
+        return recipe;
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (kept.size() == kKept) kept.erase(kept.begin());
+    kept.emplace_back(content, *recipe);
     return recipe;
 }
 

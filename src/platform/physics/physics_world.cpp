@@ -346,9 +346,22 @@ private:
 
 }  // namespace
 
+namespace {
+// The library's default pools hold 4096 contact manifolds and pair algorithms (about 4 MB, all
+// written at construction), far more than a board ever has in contact. A smaller pool makes a
+// world quick to create and to drop; past it the library takes memory from the heap, with the
+// same results.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl {
     // Declaration order is construction order: the world needs all four parts before it.
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{PoolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <set>
 
 namespace polyx {
@@ -430,17 +432,38 @@ void InstallTemplateFactory(World& world, SceneData& data, const ComponentRegist
   });
 }
 
+using ParsedDoc = std::shared_ptr<const json>;
+
+/// Parses `text`. The scene files of a folder are kept parsed for the life of the process: every
+/// app made again in one process (the tests, the fuzzer) reads the same files, and parsing them
+/// is most of an app's start. Texts are matched whole, so an edited file is parsed anew.
+ParsedDoc ParseDoc(const std::string& text, bool keep) {
+  if (!keep) return std::make_shared<const json>(json::parse(text));
+  static std::mutex mutex;
+  static std::vector<std::pair<std::string, ParsedDoc>> kept;  // the last few, oldest first
+  constexpr std::size_t kKept = 16;
+  const std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& [t, doc] : kept)
+    if (t == text) return doc;
+  ParsedDoc doc = std::make_shared<const json>(json::parse(text));
+  if (kept.size() == kKept) kept.erase(kept.begin());
+  kept.emplace_back(text, doc);
+  return doc;
+}
+
 bool LoadDocs(World& world, const std::vector<std::pair<std::string, std::string>>& texts, const ComponentRegistry& registry,
-              SceneData& data, std::vector<std::string>& errors) {
+              SceneData& data, std::vector<std::string>& errors, bool keepParsed) {
   const size_t before = errors.size();
-  std::vector<std::pair<std::string, json>> docs;  // alive until binding is done
+  std::vector<std::pair<std::string, ParsedDoc>> parsed;  // alive until binding is done
   for (const auto& [name, text] : texts) {
     try {
-      docs.emplace_back(name, json::parse(text));
+      parsed.emplace_back(name, ParseDoc(text, keepParsed));
     } catch (const std::exception& e) {
       errors.push_back(name + ": not valid JSON: " + e.what());
     }
   }
+  std::vector<std::pair<std::string, const json&>> docs;
+  for (const auto& [name, doc] : parsed) docs.emplace_back(name, *doc);
   // Templates of every document first, so objects may use those of any document.
   for (const auto& [name, doc] : docs)
     if (doc.is_object())
@@ -457,7 +480,7 @@ bool LoadDocs(World& world, const std::vector<std::pair<std::string, std::string
 
 bool LoadSceneText(World& world, const std::string& text, const std::string& source, const ComponentRegistry& registry,
                    SceneData& data, std::vector<std::string>& errors) {
-  return LoadDocs(world, {{source, text}}, registry, data, errors);
+  return LoadDocs(world, {{source, text}}, registry, data, errors, false);
 }
 
 bool LoadSceneFolder(World& world, const std::string& folder, const ComponentRegistry& registry, SceneData& data,
@@ -479,7 +502,7 @@ bool LoadSceneFolder(World& world, const std::string& folder, const ComponentReg
     if (!t) { errors.push_back("cannot read " + p.string()); ok = false; continue; }
     texts.emplace_back(p.filename().string(), *t);
   }
-  return LoadDocs(world, texts, registry, data, errors) && ok;
+  return LoadDocs(world, texts, registry, data, errors, true) && ok;
 }
 
 }  // namespace polyx

@@ -4,17 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace polyx {
 namespace {
 
-/// How many ".bad.N" names MoveFileAside tries before it gives up.
-constexpr int kMaxAsideNumber = 999;
+/// The highest N of a ".bad.N" name: nine digits, so that a number always fits an int.
+constexpr long kMaxAsideNumber = 999999999;
 /// How many temporary names WriteFileAtomically tries before it gives up.
 constexpr int kMaxTempAttempts = 100;
 
@@ -121,6 +127,43 @@ bool RenameNoReplace(const std::string& from, const std::string& to, int& error_
   return true;
 }
 
+/// The file name part of `path`.
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// True when `text` is 1 to `max_digits` decimal digits.
+bool AllDigits(std::string_view text, std::size_t max_digits) {
+  return !text.empty() && text.size() <= max_digits &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// `path` + ".bad" for number 0, else `path` + ".bad." + number.
+std::string AsideName(const std::string& path, long number) {
+  return number == 0 ? path + ".bad" : path + ".bad." + std::to_string(number);
+}
+
+/// The numbers of the set-aside copies of `name` in `folder` (".bad" is 0), lowest first.
+std::vector<long> AsideNumbers(const std::string& folder, const std::string& name) {
+  std::vector<long> numbers;
+  const std::string bad = name + ".bad";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return numbers;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name == bad) {
+      numbers.push_back(0);
+    } else if (entry_name.size() > bad.size() + 1 && entry_name.substr(0, bad.size() + 1) == bad + "." &&
+               AllDigits(entry_name.substr(bad.size() + 1), 9)) {
+      numbers.push_back(std::stol(std::string(entry_name.substr(bad.size() + 1))));
+    }
+  }
+  ::closedir(dir);
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
 }  // namespace
 
 FileResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -162,29 +205,66 @@ FileResult WriteFileAtomically(const std::string& path, std::span<const std::uin
   return FileResult{true, {}};
 }
 
-MoveAsideResult MoveFileAside(const std::string& path) {
+MoveAsideResult MoveFileAside(const std::string& path, std::size_t keep) {
   MoveAsideResult result;
-  int error_number = 0;
-  for (int number = 0; number <= kMaxAsideNumber; ++number) {
-    std::string target = path + ".bad";
-    if (number > 0) {
-      target += '.';
-      target += std::to_string(number);
-    }
-    if (RenameNoReplace(path, target, error_number)) {
-      result.ok = true;
-      result.moved_to = target;
-      SyncFolder(FolderOf(path), error_number);  // best effort: the rename itself is done
-      return result;
-    }
+  const std::string folder = FolderOf(path);
+  const std::string name = NameOf(path);
+  // The new copy takes the number after the highest one in use, so the numbers tell the order in
+  // which the copies were set aside, and the oldest are the ones let go.
+  std::vector<long> numbers = AsideNumbers(folder, name);
+  long number = numbers.empty() ? 0 : numbers.back() + 1;
+  int error_number = EEXIST;
+  for (; number <= kMaxAsideNumber; ++number) {
+    if (RenameNoReplace(path, AsideName(path, number), error_number)) break;
     if (error_number != EEXIST) {
-      result.error = "cannot move " + path + " aside to " + target + ": " + Cause(error_number);
+      result.error = "cannot move " + path + " aside to " + AsideName(path, number) + ": " + Cause(error_number);
       return result;
     }
   }
-  result.error = "cannot move " + path + " aside: " + path + ".bad to .bad." + std::to_string(kMaxAsideNumber) +
-                 " are all taken";
+  if (number > kMaxAsideNumber) {
+    result.error = "cannot move " + path + " aside: no free name is left after " + AsideName(path, kMaxAsideNumber);
+    return result;
+  }
+  result.ok = true;
+  result.moved_to = AsideName(path, number);
+  // Only once the file is safe under its new name do the oldest copies go, and only plain files.
+  std::size_t kept = numbers.size() + 1;
+  for (const long old : numbers) {
+    if (kept <= std::max<std::size_t>(keep, 1)) break;
+    const std::string old_path = AsideName(path, old);
+    struct stat info {};
+    if (::lstat(old_path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(old_path.c_str()) == 0) --kept;
+  }
+  SyncFolder(folder, error_number);  // best effort: the rename itself is done
   return result;
+}
+
+std::vector<std::string> RemoveAbandonedTemporaries(const std::string& path) {
+  std::vector<std::string> removed;
+  const std::string folder = FolderOf(path);
+  const std::string prefix = NameOf(path) + ".tmp.";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return removed;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name.substr(0, prefix.size()) != prefix) continue;
+    // The rest must be "<pid>.<counter>", both decimal, as CreateTemporary names them.
+    const std::string_view rest = entry_name.substr(prefix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || !AllDigits(rest.substr(0, dot), 9) || !AllDigits(rest.substr(dot + 1), 10)) {
+      continue;
+    }
+    const long pid = std::stol(std::string(rest.substr(0, dot)));
+    // A writer that is still running may yet rename its file; a PID taken over by some other
+    // process keeps the file too, until that process ends.
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string temp_path = folder + "/" + std::string(entry_name);
+    struct stat info {};
+    if (::lstat(temp_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::unlink(temp_path.c_str()) == 0) removed.push_back(temp_path);
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 }  // namespace polyx

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // Files that must survive a crash or a full disk: the save files and the stored preferences.
 // POSIX only (Linux, Android and the other Unix-like targets).
@@ -29,9 +31,19 @@ struct MoveAsideResult {
 /// it was, and the error says what failed. The folder must exist. Main thread or any one thread.
 FileResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
-/// Renames the file at `path` to `path` + ".bad", or, when that name is taken, to the first free
-/// name of `path` + ".bad.1", ".bad.2", ...: an earlier bad copy is never overwritten. The bytes
-/// are kept as they were, so whatever they hold can still be recovered by hand.
-MoveAsideResult MoveFileAside(const std::string& path);
+/// How many set-aside copies of one file MoveFileAside keeps.
+inline constexpr std::size_t kKeptAsideCopies = 5;
+
+/// Renames the file at `path` to `path` + ".bad" when no copy was set aside before, else to
+/// `path` + ".bad.N" with N one above the highest number in use: a bad copy is never overwritten,
+/// and the highest number is the newest copy. The bytes are kept as they were, so whatever they
+/// hold can still be recovered by hand. Once the file is moved, the oldest copies (plain files
+/// only) are removed until `keep` are left, the new one among them; so the names never run out.
+MoveAsideResult MoveFileAside(const std::string& path, std::size_t keep = kKeptAsideCopies);
+
+/// Removes the temporary files that WriteFileAtomically left beside `path` when its process was
+/// killed: regular files named `path` + ".tmp.<pid>.<n>" whose process no longer runs. Touches no
+/// other name and no file whose writer may still be running. Returns the paths removed.
+std::vector<std::string> RemoveAbandonedTemporaries(const std::string& path);
 
 }  // namespace polyx

@@ -58,31 +58,55 @@ void Prefs::Parse(const std::string& text, std::map<std::string, int>& out, std:
 bool Prefs::Load() {
   values_.clear();
   dirty_ = false;
+  held_ = false;
+  loadProblem_.clear();
   if (path_.empty()) return true;
+  RemoveAbandonedTemporaries(path_);
   struct stat st{};
   if (::stat(path_.c_str(), &st) != 0) return true;  // no file yet: defaults
   if (!S_ISREG(st.st_mode)) {
+    // Nothing a flush could destroy: a rename does not replace a folder.
     if (log_) log_->Error("preferences file " + path_ + " is not a file; using defaults");
     return false;
   }
+  // Keeps the file's bytes under another name before anything may write over it.
+  const auto setAside = [&](const std::string& why) {
+    const MoveAsideResult moved = MoveFileAside(path_);
+    loadProblem_ = "preferences file " + path_ + " " + why;
+    if (moved.ok) {
+      loadProblem_ += "; kept as " + moved.moved_to;
+    } else {
+      loadProblem_ += "; " + moved.error + "; it is left as it is and will not be saved over";
+      held_ = true;
+    }
+    if (log_) log_->Error(loadProblem_);
+  };
   if (st.st_size > (1 << 20)) {
-    if (log_) log_->Error("preferences file " + path_ + " is too large; using defaults");
+    setAside("is too large; using defaults");
     return false;
   }
   std::ifstream f(path_, std::ios::binary);
-  if (!f) {
-    if (log_) log_->Error("cannot read preferences file " + path_);
+  std::ostringstream ss;
+  if (f) ss << f.rdbuf();
+  if (!f || f.bad()) {
+    setAside("cannot be read; using defaults");
     return false;
   }
-  std::ostringstream ss;
-  ss << f.rdbuf();
   std::string errors;
   Parse(ss.str(), values_, &errors);
-  if (!errors.empty() && log_) {
+  if (errors.empty()) return true;
+  if (log_) {
     std::istringstream e(errors);
     std::string l;
     while (std::getline(e, l)) log_->Error("preferences file " + path_ + " " + l + " (skipped)");
   }
+  if (errors.find("too many keys") != std::string::npos || values_.empty()) {
+    values_.clear();
+    setAside("is damaged; using defaults");
+    return false;
+  }
+  setAside("has malformed lines; the others are kept");
+  dirty_ = !held_;  // the good lines go back into a fresh file at the next flush
   return true;
 }
 
@@ -110,6 +134,10 @@ void Prefs::DeleteKey(const std::string& key) {
 
 bool Prefs::Flush() {
   if (!dirty_ || path_.empty()) return true;
+  if (held_) {
+    if (log_) log_->Error("preferences not saved: the unreadable preferences file " + path_ + " is kept as it is");
+    return false;
+  }
   std::string text;
   for (const auto& [k, v] : values_) text += k + "=" + std::to_string(v) + "\n";
   const FileResult r = WriteFileAtomically(

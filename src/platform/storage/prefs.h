@@ -13,9 +13,16 @@ class Prefs {
   /// `path` is the file (created on the first flush); an empty path keeps the store in memory.
   explicit Prefs(std::string path = {}, Log* log = nullptr);
 
-  /// Reads the file; a missing file is an empty store, a malformed line is skipped with a logged
-  /// error naming the line. Returns false when the file exists but cannot be read.
+  /// Reads the file; a missing file is an empty store. A file that is not read whole is set
+  /// aside first (moved to ".bad" or ".bad.N", see MoveFileAside) so that the next flush cannot
+  /// destroy what it holds, and loadProblem() says so: when it is too large, cannot be read or
+  /// holds far too many keys the store starts empty (the defaults); when only some lines are
+  /// malformed, each is logged with its line number and the good ones are kept (and written out
+  /// again by the next flush). A file that could not be set aside is never written over. Returns
+  /// false when the file exists but nothing of it could be used.
   bool Load();
+  /// Why the last Load set the file aside (or could not), or empty when it read the file whole.
+  const std::string& loadProblem() const { return loadProblem_; }
   int GetInt(const std::string& key, int defaultValue = 0) const;
   /// Stores the value under `key`; a key that is not ValidKey is refused (logged, nothing stored).
   void SetInt(const std::string& key, int value);
@@ -37,6 +44,8 @@ class Prefs {
   Log* log_;
   std::map<std::string, int> values_;
   bool dirty_ = false;  ///< changed since the last successful flush
+  bool held_ = false;   ///< the file could not be read nor moved aside: Flush leaves it alone
+  std::string loadProblem_;
 };
 
 }  // namespace polyx
