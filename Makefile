@@ -23,7 +23,12 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_chec
 SOAK_SECONDS ?= 180
 SOAK_SEED ?= 1
 
-.PHONY: play test build deps bench clean test-sanitize fuzz soak
+.PHONY: play test build deps bench clean test-sanitize fuzz soak web web-deps web-test web-serve
+
+# The browser build (see "Play in a browser" in the README): emscripten, with SDL2, SDL2_mixer and
+# Bullet built from Debian's sources once per machine into a cache outside the checkout.
+WEB_DIR ?= build-web
+WEB_PORT ?= 8080
 
 deps:
 	@bash scripts/install-deps
@@ -60,5 +65,11 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@bash fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
+web:
+	@set -e; deps=$$(bash scripts/install-web-deps); prefix=$$(echo "$$deps" | sed -n 1p); \
+	export NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}; \
+	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLYX_WEB_PREFIX=$$prefix $(CMAKE_FLAGS) >/dev/null; \
+	cmake --build $(WEB_DIR) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WEB_DIR)

@@ -115,7 +115,9 @@ TEST(FloatText, ReadFloatReadsWhatFromCharsReads) {
     const bool stdReads = ec == std::errc{} && end == text.data() + text.size();
     const std::optional<float> ours = ReadFloat(text);
     ASSERT_EQ(ours.has_value(), stdReads) << "\"" << text << "\"";
-    if (ours) EXPECT_EQ(std::bit_cast<uint32_t>(*ours), std::bit_cast<uint32_t>(reference)) << "\"" << text << "\"";
+    if (ours) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(*ours), std::bit_cast<uint32_t>(reference)) << "\"" << text << "\"";
+    }
   }
   // And every shortest text reads back as its float.
   std::mt19937 bits(7);

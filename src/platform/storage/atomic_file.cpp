@@ -1,5 +1,7 @@
 #include "platform/storage/atomic_file.h"
 
+#include "platform/host/host.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +161,7 @@ FileResult WriteFileAtomically(const std::string& path, std::span<const std::uin
   if (!SyncFolder(FolderOf(path), error_number)) {
     return FileResult{false, path + " was replaced, but its folder could not be synced: " + Cause(error_number)};
   }
+  host::DataFolderChanged();
   return FileResult{true, {}};
 }
 
@@ -175,6 +178,7 @@ MoveAsideResult MoveFileAside(const std::string& path) {
       result.ok = true;
       result.moved_to = target;
       SyncFolder(FolderOf(path), error_number);  // best effort: the rename itself is done
+      host::DataFolderChanged();
       return result;
     }
     if (error_number != EEXIST) {

@@ -66,15 +66,19 @@ template <class Engine>
 uint64_t UpTo(Engine& engine, uint64_t range) {
   constexpr uint64_t engineRange = EngineBits<Engine>() == 32 ? 0xFFFFFFFFull : ~0ull;
   if (engineRange > range) return Below(engine, range + 1);
-  if (engineRange == range) return static_cast<uint64_t>(engine());
-  // Only a 32-bit engine gets here: range = (engineRange + 1) * high + low.
-  constexpr uint64_t step = engineRange + 1;
-  uint64_t result = 0, base = 0;
-  do {
-    base = step * UpTo(engine, range / step);
-    result = base + static_cast<uint64_t>(engine());
-  } while (result > range || result < base);
-  return result;
+  if constexpr (EngineBits<Engine>() == 32) {
+    if (engineRange == range) return static_cast<uint64_t>(engine());
+    // range = (engineRange + 1) * high + low, each part drawn in turn.
+    constexpr uint64_t step = engineRange + 1;
+    uint64_t result = 0, base = 0;
+    do {
+      base = step * UpTo(engine, range / step);
+      result = base + static_cast<uint64_t>(engine());
+    } while (result > range || result < base);
+    return result;
+  } else {
+    return static_cast<uint64_t>(engine());  // the whole of 64 bits
+  }
 }
 
 }  // namespace uniform_detail
