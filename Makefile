@@ -71,5 +71,15 @@ web:
 	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLYX_WEB_PREFIX=$$prefix $(CMAKE_FLAGS) >/dev/null; \
 	cmake --build $(WEB_DIR) -j $(JOBS)
 
+# The page in Debian's chromium at a phone's size, played by touch (tests/web/browser_test.mjs);
+# screenshots of each step are left in $(WEB_DIR)/screenshots.
+web-test: web
+	@set -e; modules=$$(bash scripts/install-web-deps | sed -n 2p); \
+	NODE_PATH=$$modules node tests/web/browser_test.mjs --dir $(WEB_DIR) --shots $(WEB_DIR)/screenshots
+
+# Serves the page to the network (a phone on the same network opens http://THIS-MACHINE:$(WEB_PORT)/).
+web-serve: web
+	node tests/web/serve.mjs $(WEB_DIR) $(WEB_PORT) 0.0.0.0
+
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WEB_DIR)

@@ -1,6 +1,7 @@
 // The game in a browser page: the same app as build/polyx, started with the page's defaults, its
 // frames run by the browser, and the scenario runner offered to the page (window.polyx.run) so a
 // browser test can read the game's state and then touch the screen for real.
+#include "app/command_line.h"
 #include "app/game_hooks.h"
 #include "app/scenario_runner.h"
 #include "platform/app/app.h"
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,11 +37,17 @@ bool RunCommands(ScenarioRunner& runner, const std::string& commands, std::strin
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The page passes a seed when its address asks for one (index.html checks it is a number).
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cl, error)) {
+    std::cerr << "polyx: " << error << "\n";
+    return 2;
+  }
   // The app and the runner live as long as the page: the browser's frame loop outlives main.
   auto* app = new App;
-  std::string error;
-  if (!app->Init(AppConfig{}, RegisterGame, error)) {
+  if (!app->Init(cl.app, RegisterGame, error)) {
     std::cerr << "polyx: " << error << "\n";
     return 1;
   }

@@ -13,8 +13,8 @@ const TYPES = {
   'polyx.data': 'application/octet-stream',
 };
 
-/// Starts serving `dir` on 127.0.0.1:`port` (0: any free port); resolves to { url, close, sent }.
-export function serve(dir, port = 0) {
+/// Starts serving `dir` on `host`:`port` (0: any free port); resolves to { url, close, sent }.
+export function serve(dir, port = 0, host = '127.0.0.1') {
   const cache = new Map();  // name -> { mtime, raw, gz }
   const sent = { bytes: 0, byFile: {} };
   const load = (name) => {
@@ -54,9 +54,10 @@ export function serve(dir, port = 0) {
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => {
+    server.listen(port, host, () => {
       const { port: bound } = server.address();
-      resolve({ url: `http://127.0.0.1:${bound}/`, sent, close: () => new Promise((r) => server.close(r)) });
+      const shown = host === '0.0.0.0' ? 'localhost' : host;
+      resolve({ url: `http://${shown}:${bound}/`, sent, close: () => new Promise((r) => server.close(r)) });
     });
   });
 }
@@ -66,6 +67,7 @@ export function serve(dir, port = 0) {
 if (import.meta.url === `file://${process.argv[1]}`) {
   const dir = process.argv[2] || 'build-web';
   const port = Number(process.argv[3] || 8080);
-  const { url } = await serve(dir, port);
-  console.log(`serving ${dir} at ${url}`);
+  const host = process.argv[4] || '127.0.0.1';
+  const { url } = await serve(dir, port, host);
+  console.log(`serving ${dir} at ${url}` + (host === '0.0.0.0' ? ` (and on this machine's network addresses, port ${port})` : ''));
 }
