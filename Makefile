@@ -73,9 +73,13 @@ web:
 
 # The page in Debian's chromium at a phone's size, played by touch (tests/web/browser_test.mjs);
 # screenshots of each step are left in $(WEB_DIR)/screenshots.
+# Then every stored solution replayed to a win by the wasm build under node (compared with the
+# desktop build's final states when $(BUILD_DIR)/polyx is there).
 web-test: web
 	@set -e; modules=$$(bash scripts/install-web-deps | sed -n 2p); \
 	NODE_PATH=$$modules node tests/web/browser_test.mjs --dir $(WEB_DIR) --shots $(WEB_DIR)/screenshots
+	node tests/web/replay_solutions.mjs --node-build $(WEB_DIR)/node --jobs $(JOBS) \
+	  $(if $(wildcard $(BUILD_DIR)/polyx),--native $(BUILD_DIR)/polyx)
 
 # Serves the page to the network (a phone on the same network opens http://THIS-MACHINE:$(WEB_PORT)/).
 web-serve: web

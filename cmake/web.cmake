@@ -31,6 +31,7 @@ add_link_options(-fexceptions)
 
 # Linked into the page's module (polyx.js/.wasm/.data); see polyx_web_page() below.
 set(POLYX_WEB_DIR "${CMAKE_SOURCE_DIR}/src/platform/host/web")
+set(POLYX_FONT_DIR "/usr/share/fonts/truetype/comfortaa" CACHE PATH "where the TrueType faces are taken from")
 # CMake and ninja take `$` for their own: these names reach emcc through a response file.
 file(WRITE "${CMAKE_BINARY_DIR}/web-library-funcs.rsp"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]\n")
@@ -40,21 +41,33 @@ set(POLYX_WEB_LINK_OPTIONS
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=0
   "@${CMAKE_BINARY_DIR}/web-library-funcs.rsp")
 
+# The assets (without the stored solutions, which only tests read) and the two faces, preloaded
+# where the web back-end looks for them.
+set(POLYX_WEB_DATA_OPTIONS
+  "SHELL:--js-library ${POLYX_WEB_DIR}/polyx_library.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--exclude-file *solutions*"
+  "SHELL:--preload-file ${POLYX_FONT_DIR}/Comfortaa-Bold.ttf@/fonts/Comfortaa-Bold.ttf"
+  "SHELL:--preload-file ${POLYX_FONT_DIR}/Comfortaa-Regular.ttf@/fonts/Comfortaa-Regular.ttf")
+
 function(polyx_web_page target)
-  target_link_options(${target} PRIVATE ${POLYX_WEB_LINK_OPTIONS}
+  target_link_options(${target} PRIVATE ${POLYX_WEB_LINK_OPTIONS} ${POLYX_WEB_DATA_OPTIONS}
     -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','addRunDependency','removeRunDependency']"
     "-sEXPORTED_FUNCTIONS=['_main','_polyx_page_focus','_polyx_page_back','_polyx_page_run']"
-    "SHELL:--js-library ${POLYX_WEB_DIR}/polyx_library.js"
-    "SHELL:--pre-js ${POLYX_WEB_DIR}/pre.js"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--exclude-file *solutions*"
-    "SHELL:--preload-file ${POLYX_FONT_DIR}/Comfortaa-Bold.ttf@/fonts/Comfortaa-Bold.ttf"
-    "SHELL:--preload-file ${POLYX_FONT_DIR}/Comfortaa-Regular.ttf@/fonts/Comfortaa-Regular.ttf")
+    "SHELL:--pre-js ${POLYX_WEB_DIR}/pre.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
     LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/pre.js")
   # The page itself, beside the module.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy "${POLYX_WEB_DIR}/index.html" "${CMAKE_BINARY_DIR}/index.html")
 endfunction()
-set(POLYX_FONT_DIR "/usr/share/fonts/truetype/comfortaa" CACHE PATH "where the TrueType faces are taken from")
+
+# The same wasm game as a command for node (build-web/node/polyx-node.js), with build/polyx's
+# command line: the stored solutions are replayed through it (tests/web/replay_solutions.mjs).
+function(polyx_node_command target)
+  target_link_options(${target} PRIVATE ${POLYX_WEB_LINK_OPTIONS} ${POLYX_WEB_DATA_OPTIONS}
+    -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/node"
+    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js")
+endfunction()

@@ -1,8 +1,9 @@
 // C functions of the browser back-end that are written in JavaScript (linked with --js-library).
 mergeInto(LibraryManager.library, {
-  // A save or the preferences were replaced in /data: write the folder to IndexedDB now.
+  // A save or the preferences were replaced in /data: write the folder to IndexedDB now (the
+  // page's pre.js keeps it there; the node command has no IndexedDB).
   polyx_sync_data_folder: function () {
-    Module.polyxSync();
+    if (Module.polyxSync) Module.polyxSync();
   },
 
   // The drawing buffer is the canvas's CSS size times this ratio. A phone's full ratio (2.6 to
