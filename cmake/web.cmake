@@ -67,7 +67,8 @@ endfunction()
 # command line: the stored solutions are replayed through it (tests/web/replay_solutions.mjs).
 function(polyx_node_command target)
   target_link_options(${target} PRIVATE ${POLYX_WEB_LINK_OPTIONS} ${POLYX_WEB_DATA_OPTIONS}
-    -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+    -sENVIRONMENT=node -sEXIT_RUNTIME=1 "-sEXPORTED_FUNCTIONS=['_main','_sbrk']" -lnodefs.js
+    "SHELL:--pre-js ${POLYX_WEB_DIR}/node_pre.js" "SHELL:--post-js ${POLYX_WEB_DIR}/node_post.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/node"
-    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js")
+    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/node_pre.js;${POLYX_WEB_DIR}/node_post.js")
 endfunction()
