@@ -23,7 +23,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_chec
 SOAK_SECONDS ?= 180
 SOAK_SEED ?= 1
 
-.PHONY: play test build deps bench clean test-sanitize fuzz soak web web-deps web-test web-serve
+.PHONY: play test build deps bench clean test-sanitize fuzz soak web web-test web-bench web-serve
 
 # The browser build (see "Play in a browser" in the README): emscripten, with SDL2, SDL2_mixer and
 # Bullet built from Debian's sources once per machine into a cache outside the checkout.
@@ -80,6 +80,11 @@ web-test: web
 	NODE_PATH=$$modules node tests/web/browser_test.mjs --dir $(WEB_DIR) --shots $(WEB_DIR)/screenshots
 	node tests/web/replay_solutions.mjs --node-build $(WEB_DIR)/node --jobs $(JOBS) \
 	  $(if $(wildcard $(BUILD_DIR)/polyx),--native $(BUILD_DIR)/polyx)
+
+# The browser build's figures against the desktop's (bench/web_bench.mjs).
+web-bench: web build
+	@set -e; modules=$$(bash scripts/install-web-deps | sed -n 2p); \
+	NODE_PATH=$$modules node bench/web_bench.mjs --web $(WEB_DIR) --native $(BUILD_DIR)/polyx
 
 # Serves the page to the network (a phone on the same network opens http://THIS-MACHINE:$(WEB_PORT)/).
 web-serve: web
