@@ -25,6 +25,7 @@ const option = (name, fallback) => {
 };
 const dir = resolve(option('--dir', 'build-web'));
 const shots = resolve(option('--shots', join(dir, 'screenshots')));
+rmSync(shots, { recursive: true, force: true });  // only this run's pictures
 mkdirSync(shots, { recursive: true });
 
 // The first level's stored solution: with this seed the shape at the front is Cone1, and one
@@ -32,6 +33,7 @@ mkdirSync(shots, { recursive: true });
 const SEED = 100001;
 const SOLUTION = 'Cone1 dir -0.0003 1 14.5';
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+const PHONE_CAPPED = { w: 412 * 2, h: 915 * 2 };  // the page caps the pixel ratio at 2
 
 const chromium = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const browserArgs = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'];
@@ -236,6 +238,21 @@ async function main() {
     await page.evaluate(() => window.polyx.synced());
     await page.reload({ waitUntil: 'load' });
     await checkKept(page, analyser, 'after-reload');
+
+    // The drawing buffer: the CSS size times the device pixel ratio, capped at 2.
+    const buffer = await page.evaluate(() => ({ w: canvas.width, h: canvas.height }));
+    check(buffer.w === PHONE_CAPPED.w && buffer.h === PHONE_CAPPED.h, `drawing buffer ${buffer.w}x${buffer.h}, not ${PHONE_CAPPED.w}x${PHONE_CAPPED.h}`);
+    // Turned to landscape: the portrait layout at full height, centred.
+    await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
+    await page.waitForFunction(() => document.getElementById('canvas').width < document.getElementById('canvas').height,
+      { timeout: 10000 });
+    await new Promise((r) => setTimeout(r, 500));
+    const box = await page.evaluate(() => { const r = canvas.getBoundingClientRect(); return { x: r.left, w: r.width, h: r.height }; });
+    check(Math.abs(box.h - PHONE.width) < 1 && Math.abs(box.w - Math.round((PHONE.width * 9) / 16)) < 1 &&
+      Math.abs(box.x - (PHONE.height - box.w) / 2) < 1, `landscape canvas at ${JSON.stringify(box)}`);
+    await run(page, 'frames 2');
+    await shot(page, 'landscape', analyser);
+    await page.setViewport(PHONE);
 
     const second = await openGame(browser, url);
     await waitForGame(second);
