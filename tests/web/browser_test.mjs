@@ -153,6 +153,11 @@ async function playFirstLevel(page, analyser, { shoot }) {
   await tap(page, 'tutorOKClick');
 
   const menu = await waitForState(page, 'the main menu', (d) => isActive(d, 'mainMenuPanel') && !isActive(d, 'tutorPanel'));
+  // That first touch let the sound start and asked for full screen.
+  const touched = await page.evaluate(() => ({ audio: Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state,
+    fullscreen: Boolean(document.fullscreenElement) }));
+  check(touched.audio === 'running', `the first touch resumes the sound (audio is ${touched.audio})`);
+  check(touched.fullscreen, 'the first touch asks for full screen');
   check(!isActive(menu, 'buttonExit'), 'EXIT is not offered in a page');
   check(menu.images.musicButton === 'music_on', 'music starts on');
   await tap(page, 'MusicButtonClick');
