@@ -27,7 +27,12 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_chec
 SOAK_SECONDS ?= 180
 SOAK_SEED ?= 1
 
-.PHONY: play test build deps bench clean test-sanitize fuzz fuzz-long soak
+.PHONY: play test build deps bench clean test-sanitize fuzz fuzz-long soak web web-test web-bench web-serve
+
+# The browser build (see "Play in a browser" in the README): emscripten, with SDL2, SDL2_mixer and
+# Bullet built from Debian's sources once per machine into a cache outside the checkout.
+WEB_DIR ?= build-web
+WEB_PORT ?= 8080
 
 deps:
 	@bash scripts/install-deps
@@ -70,5 +75,30 @@ fuzz-long:
 # Set only by fuzz-long: the input goal and the processes per target (see fuzz/run-fuzz.sh).
 export FUZZ_RUNS FUZZ_WORKERS
 
+web:
+	@set -e; deps=$$(bash scripts/install-web-deps); prefix=$$(echo "$$deps" | sed -n 1p); \
+	export NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}; \
+	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLYX_WEB_PREFIX=$$prefix $(CMAKE_FLAGS) >/dev/null; \
+	cmake --build $(WEB_DIR) -j $(JOBS)
+
+# The page in Debian's chromium at a phone's size, played by touch (tests/web/browser_test.mjs);
+# screenshots of each step are left in $(WEB_DIR)/screenshots.
+# Then every stored solution replayed to a win by the wasm build under node (compared with the
+# desktop build's final states when $(BUILD_DIR)/polyx is there).
+web-test: web
+	@set -e; modules=$$(bash scripts/install-web-deps | sed -n 2p); \
+	NODE_PATH=$$modules node tests/web/browser_test.mjs --dir $(WEB_DIR) --shots $(WEB_DIR)/screenshots
+	node tests/web/replay_solutions.mjs --node-build $(WEB_DIR)/node --jobs $(JOBS) \
+	  $(if $(wildcard $(BUILD_DIR)/polyx),--native $(BUILD_DIR)/polyx)
+
+# The browser build's figures against the desktop's (bench/web_bench.mjs).
+web-bench: web build
+	@set -e; modules=$$(bash scripts/install-web-deps | sed -n 2p); \
+	NODE_PATH=$$modules node bench/web_bench.mjs --web $(WEB_DIR) --native $(BUILD_DIR)/polyx
+
+# Serves the page to the network (a phone on the same network opens http://THIS-MACHINE:$(WEB_PORT)/).
+web-serve: web
+	node tests/web/serve.mjs $(WEB_DIR) $(WEB_PORT) 0.0.0.0
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WEB_DIR)

@@ -21,6 +21,8 @@
 #include "shapes/player.h"
 
 #include <cmath>
+#include <iostream>
+#include <optional>
 #include <glm/geometric.hpp>
 
 namespace polyx {
@@ -68,15 +70,17 @@ std::optional<glm::vec2> ScreenOf(World& w, const glm::vec3& p) {
   return cam->WorldToScreenPoint(p, w.input().screenSize());
 }
 
-// A real drag with finger 9: down on the shape, one move to the point that aims it along
-// `dir` (board plane) with `force`, and up; three frames.
-bool Launch(ScenarioRunner& runner, const std::string& shapeName, glm::vec3 dir, double force, std::string& e) {
-  World& w = runner.app().world();
+// Where a drag that aims `shapeName` along `dir` (board plane) with `force` touches down and lets
+// go, in screen pixels.
+struct Drag {
+  glm::vec2 down, to;
+};
+std::optional<Drag> DragFor(World& w, const std::string& shapeName, glm::vec3 dir, double force, std::string& e) {
   GameObject* shape = FindShape(shapeName);
-  if (!shape) { e = "no active shape named '" + shapeName + "'"; return false; }
+  if (!shape) { e = "no active shape named '" + shapeName + "'"; return std::nullopt; }
   Player* p = shape->GetComponent<Player>();
   dir.y = 0.f;
-  if (glm::length(dir) < 1e-6f) { e = "the launch direction has no length"; return false; }
+  if (glm::length(dir) < 1e-6f) { e = "the launch direction has no length"; return std::nullopt; }
   dir = glm::normalize(dir);
   const glm::vec3 pos = shape->position();
   // Away-snapping shapes fly opposite to the finger's pull.
@@ -85,12 +89,44 @@ bool Launch(ScenarioRunner& runner, const std::string& shapeName, glm::vec3 dir,
   const glm::vec3 dragPoint = pos + sign * dir * dist;
   const auto down = ScreenOf(w, pos);
   const auto to = ScreenOf(w, dragPoint);
-  if (!down || !to) { e = "shape '" + shapeName + "' or its drag point is not on the screen"; return false; }
-  runner.app().touches().Down(9, *down);
-  runner.app().touches().Move(9, *to);
-  runner.app().touches().Up(9, *to);
+  if (!down || !to) { e = "shape '" + shapeName + "' or its drag point is not on the screen"; return std::nullopt; }
+  return Drag{*down, *to};
+}
+
+// A real drag with finger 9: down on the shape, one move to the point that aims it, and up; three
+// frames.
+bool Launch(ScenarioRunner& runner, const std::string& shapeName, glm::vec3 dir, double force, std::string& e) {
+  const std::optional<Drag> drag = DragFor(runner.app().world(), shapeName, dir, force, e);
+  if (!drag) return false;
+  runner.app().touches().Down(9, drag->down);
+  runner.app().touches().Move(9, drag->to);
+  runner.app().touches().Up(9, drag->to);
   runner.Frames(3);
   return true;
+}
+
+// The arguments of launch and aim: SHAPE at OTHER FORCE, or SHAPE dir DX DZ FORCE.
+bool ParseAim(const std::vector<std::string>& a, glm::vec3& dir, double& force, std::string& e) {
+  if (a.size() == 4 && a[1] == "at") {
+    if (!ScenarioRunner::ParseFloat(a[3], 0.0, 1000.0, force)) { e = "bad force '" + a[3] + "'"; return false; }
+    GameObject* shape = FindShape(a[0]);
+    GameObject* other = FindShape(a[2]);
+    if (!shape || !other) { e = "no active shape named '" + (shape ? a[2] : a[0]) + "'"; return false; }
+    dir = other->position() - shape->position();
+    return true;
+  }
+  if (a.size() == 5 && a[1] == "dir") {
+    double dx = 0.0, dz = 0.0;
+    if (!ScenarioRunner::ParseFloat(a[2], -1e6, 1e6, dx) || !ScenarioRunner::ParseFloat(a[3], -1e6, 1e6, dz) ||
+        !ScenarioRunner::ParseFloat(a[4], 0.0, 1000.0, force)) {
+      e = "launch SHAPE dir DX DZ FORCE needs three numbers";
+      return false;
+    }
+    dir = glm::vec3(static_cast<float>(dx), 0.f, static_cast<float>(dz));
+    return true;
+  }
+  e = "launch SHAPE at OTHER FORCE, or launch SHAPE dir DX DZ FORCE";
+  return false;
 }
 
 }  // namespace
@@ -124,25 +160,22 @@ void InstallGameCommands(ScenarioRunner& runner) {
   });
 
   runner.AddCommand("launch", [&runner](const std::vector<std::string>& a, std::string& e) {
+    glm::vec3 dir{};
     double force = 0.0;
-    if (a.size() == 4 && a[1] == "at") {
-      if (!ScenarioRunner::ParseFloat(a[3], 0.0, 1000.0, force)) { e = "bad force '" + a[3] + "'"; return false; }
-      GameObject* shape = FindShape(a[0]);
-      GameObject* other = FindShape(a[2]);
-      if (!shape || !other) { e = "no active shape named '" + (shape ? a[2] : a[0]) + "'"; return false; }
-      return Launch(runner, a[0], other->position() - shape->position(), force, e);
-    }
-    if (a.size() == 5 && a[1] == "dir") {
-      double dx = 0.0, dz = 0.0;
-      if (!ScenarioRunner::ParseFloat(a[2], -1e6, 1e6, dx) || !ScenarioRunner::ParseFloat(a[3], -1e6, 1e6, dz) ||
-          !ScenarioRunner::ParseFloat(a[4], 0.0, 1000.0, force)) {
-        e = "launch SHAPE dir DX DZ FORCE needs three numbers";
-        return false;
-      }
-      return Launch(runner, a[0], glm::vec3(static_cast<float>(dx), 0.f, static_cast<float>(dz)), force, e);
-    }
-    e = "launch SHAPE at OTHER FORCE, or launch SHAPE dir DX DZ FORCE";
-    return false;
+    return ParseAim(a, dir, force, e) && Launch(runner, a[0], dir, force, e);
+  });
+
+  // Where launch would touch, without touching: {"down":[x,y],"to":[x,y]} in pixels, origin
+  // lower-left. A test outside the app (a browser's) makes that drag with real touches.
+  runner.AddCommand("aim", [&runner](const std::vector<std::string>& a, std::string& e) {
+    glm::vec3 dir{};
+    double force = 0.0;
+    if (!ParseAim(a, dir, force, e)) return false;
+    const std::optional<Drag> drag = DragFor(runner.app().world(), a[0], dir, force, e);
+    if (!drag) return false;
+    std::cout << nlohmann::json{{"down", {drag->down.x, drag->down.y}}, {"to", {drag->to.x, drag->to.y}}}.dump()
+              << std::endl;
+    return true;
   });
 
   runner.AddCommand("until", [&runner](const std::vector<std::string>& a, std::string& e) {

@@ -33,6 +33,23 @@ bool WantArgs(const std::vector<std::string>& a, size_t n, const char* usage, st
   return false;
 }
 
+// The first active, interactable button or toggle whose click calls `handler` (all null: none).
+struct Pressable {
+  GameObject* object = nullptr;
+  Button* button = nullptr;
+  Toggle* toggle = nullptr;
+};
+Pressable FindPressable(World& world, const std::string& handler) {
+  for (GameObject* o : world.objects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (auto* b = o->GetComponent<Button>(); b && b->enabled() && b->interactable && b->handler == handler)
+      return {o, b, nullptr};
+    if (auto* t = o->GetComponent<Toggle>(); t && t->enabled() && t->interactable && t->handler == handler)
+      return {o, nullptr, t};
+  }
+  return {};
+}
+
 // Rounded for JSON: keeps dumps short and free of float noise.
 double R(double v) { return std::isfinite(v) ? std::round(v * 1e4) / 1e4 : 0.0; }
 
@@ -106,19 +123,23 @@ ScenarioRunner::ScenarioRunner(App& app) : app_(app) {
   });
   AddCommand("press", [this](const std::vector<std::string>& a, std::string& e) {
     if (!WantArgs(a, 1, "press HANDLER", e)) return false;
-    for (GameObject* o : app_.world().objects()) {
-      if (!o->activeInHierarchy()) continue;
-      if (auto* b = o->GetComponent<Button>(); b && b->enabled() && b->interactable && b->handler == a[0]) {
-        b->Click();
-        return true;
-      }
-      if (auto* t = o->GetComponent<Toggle>(); t && t->enabled() && t->interactable && t->handler == a[0]) {
-        t->Click();
-        return true;
-      }
+    const Pressable p = FindPressable(app_.world(), a[0]);
+    if (p.button) p.button->Click();
+    else if (p.toggle) p.toggle->Click();
+    else e = "press: no active, interactable button or toggle calls " + a[0];
+    return p.object != nullptr;
+  });
+  // Where press would tap: {"name", "rect":[x,y,w,h]} in pixels, origin lower-left.
+  AddCommand("where", [this](const std::vector<std::string>& a, std::string& e) {
+    if (!WantArgs(a, 1, "where HANDLER", e)) return false;
+    const Pressable p = FindPressable(app_.world(), a[0]);
+    if (!p.object) {
+      e = "where: no active, interactable button or toggle calls " + a[0];
+      return false;
     }
-    e = "press: no active, interactable button or toggle calls " + a[0];
-    return false;
+    const glm::vec4 r = ScreenRectOf(p.object, app_.world().input().screenSize());
+    std::cout << json{{"name", p.object->name()}, {"rect", {R(r.x), R(r.y), R(r.z), R(r.w)}}}.dump() << std::endl;
+    return true;
   });
   AddCommand("type", [this](const std::vector<std::string>& a, std::string& e) {
     if (a.empty()) { e = "usage: type HANDLER TEXT"; return false; }

@@ -13,6 +13,7 @@
 #include "levels/level_manager.h"
 #include "platform/app/app.h"
 #include "platform/storage/resources.h"
+#include "platform/util/uniform.h"
 #include "platform/ui/widgets.h"
 #include "shapes/player.h"
 
@@ -139,8 +140,8 @@ class SoakPlayer {
   }
 
  private:
-  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
-  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  double Uniform(double lo, double hi) { return UniformReal(rng_, lo, hi); }
+  int Int(int lo, int hi) { return UniformInt(rng_, lo, hi); }
 
   /// Runs one runner command; a refusal (no such button up, a drag off the screen) is no fault.
   bool Do(const std::string& line) {
@@ -305,7 +306,7 @@ int RunSoak(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     });
     SoakPlayer player(runner, rng, levels.numbers, [&watch] { return watch.tally().frames; });
     // Each run of the program lasts 20 to 80 s of game time.
-    const long long lifeEnd = watch.tally().frames + std::uniform_int_distribution<long long>(1200, 4800)(rng);
+    const long long lifeEnd = watch.tally().frames + UniformInt<long long>(rng, 1200, 4800);
     while (watch.tally().frames < lifeEnd && Clock::now() < end && !app->quitting()) {
       const bool stepped = player.Step(fault);
       lastCommand = player.last();
@@ -317,7 +318,7 @@ int RunSoak(const CommandLine& cl, std::ostream& out, std::ostream& err) {
     }
     // Most runs end as the platform ends an app (its quit handling saves), the last one always;
     // some are simply dropped, as a phone drops an app in the background.
-    lastQuitWasClean = app->quitting() || Clock::now() >= end || std::uniform_int_distribution<int>(0, 3)(rng) != 0;
+    lastQuitWasClean = app->quitting() || Clock::now() >= end || UniformInt(rng, 0, 3) != 0;
     lastCommand = lastQuitWasClean ? "quit" : "(program dropped)";
     if (lastQuitWasClean && !app->quitting()) app->Quit();
     if (!watch.Check(*app, false, fault)) return report(fault);

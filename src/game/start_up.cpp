@@ -6,6 +6,7 @@
 #include "audio/sound_manager.h"
 #include "effects/disable_on_anim3d_text.h"
 #include "platform/core/world.h"
+#include "platform/host/host.h"
 #include "platform/scene/audio_source.h"
 #include "platform/scene/render_components.h"
 #include "platform/storage/prefs.h"
@@ -23,6 +24,8 @@ void Show(GameObject* o, bool on) {
 void GameManager::Start() {
   Show(welcomePanel, true);
   StartRoutine(StartInicijalizacija(2.5f));
+  // EXIT ends the app; where the app cannot end itself (a browser page) the button is not shown.
+  if (!host::GetCapabilities().canQuit) Show(world().FindAny("buttonExit"), false);
 
   // A stored material outside 0 to 2 leaves the planes as the scene has them.
   const int material = world().prefs().GetInt(materialUsed, 0);

@@ -1,12 +1,11 @@
 #include "levels/level_file.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "levels/kind.h"
+#include "platform/util/float_text.h"
 
 namespace polyx {
 namespace {
@@ -53,11 +52,7 @@ std::optional<float> ParseCoordinate(std::string_view piece) {
   piece = TrimBlanks(piece);
   if (!IsDecimalNumber(piece)) return std::nullopt;
   if (piece.front() == '+') piece.remove_prefix(1);  // the float reader takes no plus sign
-  float value = 0.0f;
-  const char* const end = piece.data() + piece.size();
-  const auto [ptr, ec] = std::from_chars(piece.data(), end, value, std::chars_format::general);
-  if (ec != std::errc{} || ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return ReadFloat(piece);
 }
 
 // A short, printable quotation of a bad line for an error message.
@@ -122,12 +117,7 @@ std::string Where(std::string_view file_name, std::size_t line_number) {
   return std::string(file_name) + ", line " + std::to_string(line_number) + ": ";
 }
 
-void AppendCoordinate(std::string& out, float value) {
-  char buffer[32];
-  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec != std::errc{}) throw std::logic_error("a float did not fit its text buffer");
-  out.append(buffer, ptr);
-}
+void AppendCoordinate(std::string& out, float value) { out += ShortestText(value); }
 
 }  // namespace
 

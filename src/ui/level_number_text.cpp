@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/util/float_text.h"
+
 namespace polyx {
 
 std::optional<int> ParseLevelNumber(const std::string& text) {
@@ -25,11 +27,6 @@ std::optional<int> ParseLevelNumber(const std::string& text) {
   return static_cast<int>(v);
 }
 
-std::string ShortestFloatText(float v) {
-  char buf[32];
-  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return "0";
-  return std::string(buf, ptr);
-}
+std::string ShortestFloatText(float v) { return ShortestText(v); }
 
 }  // namespace polyx

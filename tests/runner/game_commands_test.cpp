@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -182,6 +183,76 @@ TEST_F(GameCommands, AShortSoakEndsCleanAndReportsItsFigures) {
   // It played in the data folder it was given, and left it in place.
   EXPECT_NE(o.out.find("data folder " + (dir_ / "data").string()), std::string::npos) << o.out;
   EXPECT_TRUE(fs::is_directory(dir_ / "data"));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<nlohmann::json> JsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] == '{') lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::string Touch(const char* phase, const nlohmann::json& point) {
+  return std::string("touch ") + phase + " 9 " + std::to_string(point[0].get<double>()) + " " +
+         std::to_string(point[1].get<double>()) + "\n";
+}
+
+// A test outside the app (the browser's) asks where to touch, then touches there for real: the
+// points it is given must do what the runner's own commands do.
+TEST_F(GameCommands, AimAndWhereGiveThePointsThatLaunchAndPressUse) {
+  const Outcome named = Scenario("start 1\nframes 1\ndump\n");
+  ASSERT_EQ(named.code, 0) << named.err;
+  const nlohmann::json d = JsonLines(named.out).at(0);
+  const std::string a = d["shapes"][0]["name"], b = d["shapes"][1]["name"];
+  const std::string start = "start 1\nseconds 1\n";
+
+  const Outcome aimed = Scenario(start + "dump\naim " + a + " at " + b + " 9\n");
+  ASSERT_EQ(aimed.code, 0) << aimed.err;
+  const std::vector<nlohmann::json> lines = JsonLines(aimed.out);
+  ASSERT_EQ(lines.size(), 2u) << aimed.out;
+  const nlohmann::json& drag = lines[1];
+  for (const nlohmann::json& s : lines[0]["shapes"])
+    if (s["name"] == a) {
+      EXPECT_NEAR(drag["down"][0].get<double>(), s["screen"][0].get<double>(), 0.5);
+      EXPECT_NEAR(drag["down"][1].get<double>(), s["screen"][1].get<double>(), 0.5);
+    }
+
+  // The same drag by hand and by launch: the same shot.
+  const std::string after = "frames 3\nseconds 2\ndump\n";
+  const Outcome byHand = Scenario(start + Touch("down", drag["down"]) + Touch("move", drag["to"]) +
+                                  Touch("up", drag["to"]) + after);
+  const Outcome byLaunch = Scenario(start + "launch " + a + " at " + b + " 9\nseconds 2\ndump\n");
+  ASSERT_EQ(byHand.code, 0) << byHand.err;
+  ASSERT_EQ(byLaunch.code, 0) << byLaunch.err;
+  const nlohmann::json handDump = JsonLines(byHand.out).at(0), launchDump = JsonLines(byLaunch.out).at(0);
+  EXPECT_EQ(handDump["level"]["moves"], launchDump["level"]["moves"]);
+  EXPECT_NE(handDump["level"]["moves"], d["level"]["moves"]) << "the drag made a move";
+  EXPECT_EQ(handDump["shapes"], launchDump["shapes"]);
+
+  // A tap at the centre of where's rectangle is a press of that button.
+  const Outcome where = Scenario("seconds 2.6\nwhere tutorOKClick\n");
+  ASSERT_EQ(where.code, 0) << where.err;
+  const nlohmann::json rect = JsonLines(where.out).at(0)["rect"];
+  const nlohmann::json centre = {rect[0].get<double>() + rect[2].get<double>() / 2,
+                                 rect[1].get<double>() + rect[3].get<double>() / 2};
+  const Outcome tapped = Scenario("seconds 2.6\n" + std::string(Touch("down", centre)) + "frames 1\n" +
+                                  Touch("up", centre) + "frames 2\ndump\n");
+  ASSERT_EQ(tapped.code, 0) << tapped.err;
+  const nlohmann::json menu = JsonLines(tapped.out).at(0);
+  const auto& active = menu["active"];
+  EXPECT_EQ(std::find(active.begin(), active.end(), "tutorPanel"), active.end()) << "the tutorial closed";
+  EXPECT_NE(std::find(active.begin(), active.end(), "mainMenuPanel"), active.end());
+
+  const Outcome none = Scenario("where NoSuchHandler\n");
+  EXPECT_EQ(none.code, 1);
+  EXPECT_NE(none.err.find("scenario line 1: where: no active, interactable button or toggle calls NoSuchHandler"),
+            std::string::npos)
+      << none.err;
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include "platform/audio/recipe_reader.h"
 #include "platform/audio/sdl_mixer_backend.h"
 #include "platform/audio/synth.h"
+#include "platform/host/host.h"
 #include "platform/scene/audio_source.h"
 #include "platform/services/services.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/resources.h"
 #include "platform/ui/widgets.h"
-
-#include <SDL.h>
 
 #include <cerrno>
 #include <chrono>
@@ -52,21 +51,7 @@ bool MakePrivateFolders(const std::string& dir, std::string& error) {
 }
 }  // namespace
 
-std::string DefaultDataDir(std::string& error) {
-  // The per-user data folder's standard rule: a data home that is unset, empty or not an
-  // absolute path counts as unset, so the folder goes under ~/.local/share and never at the
-  // filesystem's root or wherever the game happened to be started.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] != '/') ::unsetenv("XDG_DATA_HOME");
-  char* p = SDL_GetPrefPath("Polyx", "Polyx");
-  if (!p) {
-    error = std::string("no per-user data folder: ") + SDL_GetError();
-    return {};
-  }
-  std::string dir(p);
-  SDL_free(p);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
+std::string DefaultDataDir(std::string& error) { return host::DefaultDataDir(error); }
 
 App::App() = default;
 
@@ -214,11 +199,14 @@ void App::Frame() {
   services_->Tick(real);
   audio_->Advance(dt);
   if (w.quitRequested()) Quit();
+  // Where the app can be ended without its quit handling (a page closed or killed), a changed
+  // preference is written at the end of its frame instead of at quit.
+  if (!host::GetCapabilities().quitHandlingRuns) prefs_->Flush();
   if (presentation_ && !quitting_) presentation_->Draw(w);
 }
 
 void App::Run() {
-  while (!quitting_) Frame();
+  host::RunMainLoop([this] { Frame(); }, [this] { return quitting_; });
 }
 
 void App::Quit() {

@@ -1,12 +1,11 @@
 #include "platform/audio/synth.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numeric>
-#include <thread>
 
 #include "platform/audio/master_bus.h"
+#include "platform/host/host.h"
 #include "platform/audio/music_sequencer.h"
 #include "platform/audio/voice_renderer.h"
 
@@ -41,16 +40,8 @@ std::vector<AudioClip> Synth::renderAll(const std::vector<SoundRecipe>& recipes,
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return recipes[a].duration * recipes[a].channels > recipes[b].duration * recipes[b].channels;
     });
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(recipes.size(), 1)));
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t k = next++; k < order.size(); k = next++) clips[order[k]] = render(recipes[order[k]]);
-    };
-    std::vector<std::jthread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    pool.clear(); // joins
+    // Jobs are taken in that order as threads come free.
+    host::RunJobs(order.size(), threads, [&](std::size_t k) { clips[order[k]] = render(recipes[order[k]]); });
     return clips;
 }
 

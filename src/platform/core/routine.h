@@ -4,7 +4,7 @@
 //
 //   Routine GameManager::coFoo() { co_await WaitForSeconds(1.5f); DoThing(); }
 //   StartRoutine(coFoo());
-#include <coroutine>
+#include "platform/core/coroutine.h"
 #include <cstdint>
 #include <exception>
 
@@ -18,13 +18,13 @@ class Routine {
     WaitKind wait = WaitKind::None;  ///< what the routine waits for while suspended
     double until = 0.0;              ///< scaled or real time at which a timed wait ends
     float seconds = 0.f;             ///< requested duration, turned into `until` by the scheduler
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}

@@ -2,13 +2,14 @@
 
 #include <stb_truetype.h>
 
+#include "platform/host/host.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 namespace polyx {
 
@@ -51,8 +52,8 @@ struct Bitmap {
 }  // namespace
 
 FontFiles FontFiles::Default() {
-    FontFiles files{"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
-                    "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf"};
+    const std::string folder = host::FontFolder();
+    FontFiles files{folder + "/Comfortaa-Bold.ttf", folder + "/Comfortaa-Regular.ttf"};
     if (const char* bold = std::getenv("POLYX_FONT_BOLD"); bold && *bold) files.bold = bold;
     if (const char* regular = std::getenv("POLYX_FONT_REGULAR"); regular && *regular) files.regular = regular;
     return files;
@@ -80,26 +81,19 @@ Font::Font(const FontFiles& files) {
     std::vector<Bitmap> bitmaps;
     for (int fi = 0; fi < 2; ++fi)
         for (char32_t c : chars) bitmaps.push_back({static_cast<FontFace>(fi), c});
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back([&, t] {
-            for (std::size_t i = t; i < bitmaps.size(); i += threads) {
-                Bitmap& b = bitmaps[i];
-                const FaceData& f = *faces_[static_cast<int>(b.face)];
-                const int glyph = stbtt_FindGlyphIndex(&f.info, static_cast<int>(b.codepoint));
-                if (glyph == 0 && b.codepoint != '?') continue;  // the face lacks it: falls back to '?'
-                int advance = 0, bearing = 0;
-                stbtt_GetGlyphHMetrics(&f.info, glyph, &advance, &bearing);
-                b.advance = advance * f.scale;
-                b.pixels = stbtt_GetGlyphSDF(&f.info, f.scale, glyph, kSpread, 128, 128.0f / kSpread, &b.width,
-                                             &b.height, &b.xoff, &b.yoff);
-                if (!b.pixels) b.width = b.height = 0;
-                b.codepoint |= 0x80000000u;  // mark as present
-            }
-        });
-    }
-    for (std::thread& th : pool) th.join();
+    host::RunJobs(bitmaps.size(), 8, [&](std::size_t i) {
+        Bitmap& b = bitmaps[i];
+        const FaceData& f = *faces_[static_cast<int>(b.face)];
+        const int glyph = stbtt_FindGlyphIndex(&f.info, static_cast<int>(b.codepoint));
+        if (glyph == 0 && b.codepoint != '?') return;  // the face lacks it: falls back to '?'
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&f.info, glyph, &advance, &bearing);
+        b.advance = advance * f.scale;
+        b.pixels = stbtt_GetGlyphSDF(&f.info, f.scale, glyph, kSpread, 128, 128.0f / kSpread, &b.width,
+                                     &b.height, &b.xoff, &b.yoff);
+        if (!b.pixels) b.width = b.height = 0;
+        b.codepoint |= 0x80000000u;  // mark as present
+    });
 
     // Shelf packing, tallest first, into a 1024-wide atlas with one texel of gutter.
     atlasWidth_ = 1024;

@@ -1,5 +1,7 @@
 #include "platform/storage/atomic_file.h"
 
+#include "platform/host/host.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,6 +204,7 @@ FileResult WriteFileAtomically(const std::string& path, std::span<const std::uin
   if (!SyncFolder(FolderOf(path), error_number)) {
     return FileResult{false, path + " was replaced, but its folder could not be synced: " + Cause(error_number)};
   }
+  host::DataFolderChanged();
   return FileResult{true, {}};
 }
 
@@ -236,6 +239,7 @@ MoveAsideResult MoveFileAside(const std::string& path, std::size_t keep) {
     if (::lstat(old_path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(old_path.c_str()) == 0) --kept;
   }
   SyncFolder(folder, error_number);  // best effort: the rename itself is done
+  host::DataFolderChanged();
   return result;
 }
 

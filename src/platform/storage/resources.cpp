@@ -1,10 +1,10 @@
 #include "platform/storage/resources.h"
 
-#include <cstdlib>
+#include "platform/host/host.h"
+
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace polyx {
 
@@ -35,22 +35,6 @@ std::optional<std::string> Resources::LoadText(const std::string& name) const {
   return ReadFile(path, 1u << 20);
 }
 
-std::string Resources::DefaultAssetsDir() {
-  if (const char* env = std::getenv("POLYX_ASSETS"); env && *env) return env;
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    std::string exe(buf, static_cast<size_t>(n));
-    const std::string dir = exe.substr(0, exe.rfind('/'));
-    struct stat st{};
-    for (const std::string& cand : {dir + "/assets", dir + "/../assets"})
-      if (::stat((cand + "/scene").c_str(), &st) == 0) return cand;
-  }
-#ifdef POLYX_SOURCE_ASSETS
-  return POLYX_SOURCE_ASSETS;
-#else
-  return "assets";
-#endif
-}
+std::string Resources::DefaultAssetsDir() { return host::DefaultAssetsDir(); }
 
 }  // namespace polyx

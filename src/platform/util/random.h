@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <random>
 
+#include "platform/util/uniform.h"
+
 namespace polyx {
 
 class Random {
@@ -12,7 +14,7 @@ class Random {
   /// An int in [lo, hiExclusive); lo when the range is empty.
   int Range(int lo, int hiExclusive) {
     if (hiExclusive <= lo) return lo;
-    return std::uniform_int_distribution<int>(lo, hiExclusive - 1)(engine_);
+    return UniformInt(engine_, lo, hiExclusive - 1);
   }
   /// A float in [lo, hi] (both ends possible).
   float Range(float lo, float hi) {
