@@ -59,15 +59,46 @@ std::vector<Material> BuiltInMaterials() {
     return m;
 }
 
-// Texture from CPU pixels, with mipmaps so small UI icons and text stay smooth.
-GLuint UploadTexture(GLenum internalFormat, GLenum format, int width, int height, const void* pixels) {
+// The next smaller mip level of `texels` (`channels` bytes a texel): each texel the mean of the
+// 2 x 2 it covers, the last row or column repeated where a side is odd.
+std::vector<std::uint8_t> HalveTexels(const std::vector<std::uint8_t>& texels, int width, int height, int channels,
+                                      int& outWidth, int& outHeight) {
+    outWidth = std::max(width / 2, 1);
+    outHeight = std::max(height / 2, 1);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(outWidth) * outHeight * channels);
+    for (int y = 0; y < outHeight; ++y) {
+        const std::uint8_t* row0 = &texels[static_cast<std::size_t>(std::min(2 * y, height - 1)) * width * channels];
+        const std::uint8_t* row1 = &texels[static_cast<std::size_t>(std::min(2 * y + 1, height - 1)) * width * channels];
+        std::uint8_t* dst = &out[static_cast<std::size_t>(y) * outWidth * channels];
+        for (int x = 0; x < outWidth; ++x) {
+            const int x0 = std::min(2 * x, width - 1) * channels, x1 = std::min(2 * x + 1, width - 1) * channels;
+            for (int c = 0; c < channels; ++c)
+                dst[x * channels + c] =
+                    static_cast<std::uint8_t>((row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c] + 2) / 4);
+        }
+    }
+    return out;
+}
+
+// Texture from CPU pixels, with mipmaps so small UI icons and text stay smooth. The levels are
+// made here: a software driver's own mipmap pass costs more than the rest of the renderer's set-up.
+GLuint UploadTexture(GLenum internalFormat, GLenum format, int width, int height, const std::vector<std::uint8_t>& pixels) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int channels = format == GL_RGBA ? 4 : 1;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE,
-                 pixels);
-    glGenerateMipmap(GL_TEXTURE_2D);
+                 pixels.data());
+    std::vector<std::uint8_t> level = pixels;
+    for (int mip = 1; width > 1 || height > 1; ++mip) {
+        int w = 0, h = 0;
+        level = HalveTexels(level, width, height, channels, w, h);
+        width = w;
+        height = h;
+        glTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE,
+                     level.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -111,7 +142,8 @@ struct StreamBuffer {
 
 struct Renderer::Impl {
     explicit Impl(const RendererOptions& options)
-        : font(options.fonts),
+        : font(options.fonts, options.baked),
+          icons(options.baked),
           uiBatch(font, icons),
           effectsBatch(font),
           meshProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment),
@@ -127,8 +159,8 @@ struct Renderer::Impl {
             shadowMeshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name, MeshDetail::Coarse), doubleSided));
         }
         for (const Material& m : BuiltInMaterials()) Register(m);
-        fontTexture = UploadTexture(GL_R8, GL_RED, font.AtlasWidth(), font.AtlasHeight(), font.AtlasPixels().data());
-        iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels().data());
+        fontTexture = UploadTexture(GL_R8, GL_RED, font.AtlasWidth(), font.AtlasHeight(), font.AtlasPixels());
+        iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels());
         CreateShadowMap();
         glGenBuffers(1, &instanceBuffer.id);
         glGenBuffers(1, &effectsVertices.id);

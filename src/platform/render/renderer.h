@@ -17,6 +17,7 @@ namespace polyx {
 
 struct RendererOptions {
     FontFiles fonts = FontFiles::Default();  ///< the UI and 3D text faces
+    BakedPlaces baked = BakedPlaces::Default({});  ///< where the glyph atlas's baked file is found and kept
     int shadowMapSize = 1024;                ///< side of the sun's depth map in texels, >= 64
 };
 
