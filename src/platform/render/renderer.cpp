@@ -158,6 +158,8 @@ struct Renderer::Impl {
             meshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name), doubleSided));
             shadowMeshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name, MeshDetail::Coarse), doubleSided));
         }
+        boardMesh = meshIndex.at("Plane");
+        wallMesh = meshIndex.at("Box");
         for (const Material& m : BuiltInMaterials()) Register(m);
         fontTexture = UploadTexture(GL_R8, GL_RED, font.AtlasWidth(), font.AtlasHeight(), font.AtlasPixels());
         iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels());
@@ -256,15 +258,20 @@ struct Renderer::Impl {
         glBindVertexArray(0);
     }
 
+    // Draw order of a mesh among the opaque ones: the walls just before the board, which
+    // stays last; every other mesh in its own order.
+    int DrawRank(int mesh) const {
+        const int n = static_cast<int>(meshes.size());
+        return mesh == boardMesh ? 2 * n + 1 : mesh == wallMesh ? 2 * n : mesh;
+    }
+
     // Sorts the frame's meshes into groups of one mesh and one material and streams their
     // instances: the main pass's groups first, then the shadow casters grouped by mesh.
     void PrepareInstances(const RenderFrame& frame) {
         groups.clear();
         shadowGroups.clear();
         instances.clear();
-        struct Keyed { int mesh, material; bool blended; const MeshDraw* draw; };
-        std::vector<Keyed> keyed;
-        keyed.reserve(frame.meshes.size());
+        keyed.clear();
         for (const MeshDraw& d : frame.meshes) {
             const auto m = meshIndex.find(d.mesh);
             if (m == meshIndex.end()) continue;
@@ -274,9 +281,12 @@ struct Renderer::Impl {
             if (alpha <= 0.0f) continue;
             keyed.push_back({m->second, material, alpha < 0.999f, &d});
         }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        // Opaque first; among them the shapes before the walls before the board (mesh order
+        // puts the shapes first, and the walls are moved ahead of the board), so the board's
+        // costly pixels behind a shape or a wall fail the depth test before they are shaded.
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
             if (a.blended != b.blended) return !a.blended;
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.mesh != b.mesh) return DrawRank(a.mesh) < DrawRank(b.mesh);
             return a.material < b.material;
         });
         for (const Keyed& k : keyed) {
@@ -298,10 +308,30 @@ struct Renderer::Impl {
         instanceBuffer.Upload(GL_ARRAY_BUFFER, instances.data(), instances.size() * sizeof(MeshInstance));
     }
 
+    // The casters of this frame, as drawn into the map: their meshes, counts and instances.
+    bool SameCastersAsTheMap(const glm::mat4& sun) const {
+        if (!shadowMapValid || sun != shadowMapSun || shadowGroups.size() != shadowMapGroups.size()) return false;
+        for (std::size_t i = 0; i < shadowGroups.size(); ++i)
+            if (shadowGroups[i].mesh != shadowMapGroups[i].mesh || shadowGroups[i].count != shadowMapGroups[i].count)
+                return false;
+        const std::size_t first = shadowGroups.empty() ? 0 : static_cast<std::size_t>(shadowGroups.front().first);
+        const std::size_t count = instances.size() - first;
+        return count == shadowMapCasters.size() &&
+               std::memcmp(instances.data() + first, shadowMapCasters.data(), count * sizeof(MeshInstance)) == 0;
+    }
+
     void DrawShadowPass(const RenderFrame& frame) {
         shadowsOn = frame.light.shadows && !shadowGroups.empty();
         if (!shadowsOn) return;
         lightViewProjection = FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld);
+        // Between launches nothing that casts moves: the map drawn then still holds.
+        if (SameCastersAsTheMap(lightViewProjection)) return;
+        shadowMapValid = true;
+        shadowMapSun = lightViewProjection;
+        shadowMapGroups = shadowGroups;
+        const std::size_t first = static_cast<std::size_t>(shadowGroups.front().first);
+        shadowMapCasters.assign(instances.begin() + static_cast<std::ptrdiff_t>(first), instances.end());
+        ++stats.shadowMapDraws;
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
         glDepthMask(GL_TRUE);
@@ -323,15 +353,16 @@ struct Renderer::Impl {
         const CameraView& c = frame.camera;
         glClearColor(c.clearColour.r, c.clearColour.g, c.clearColour.b, 1.0f);
         glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(c.gradientBackground ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    // Drawn after the opaque meshes at the far plane, so only the pixels they left bare pay for it.
+    // Drawn first over the whole screen, in place of clearing the colour, with no depth test: a
+    // software rasteriser pays more for testing every sample of a screen-wide triangle against
+    // the meshes' depth than for shading this gradient everywhere.
     void DrawBackground(const RenderFrame& frame) {
         const CameraView& c = frame.camera;
         if (!c.gradientBackground) return;
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
@@ -475,8 +506,8 @@ struct Renderer::Impl {
         glViewport(0, 0, frame.target.framebufferSize.x, frame.target.framebufferSize.y);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         Clear(frame);
-        DrawMeshes(frame, false);
         DrawBackground(frame);
+        DrawMeshes(frame, false);
         DrawMeshes(frame, true);
         DrawEffects(frame);
         DrawUi(frame);
@@ -501,6 +532,13 @@ struct Renderer::Impl {
     std::vector<DrawGroup> groups;                       // this frame's main-pass groups
     std::vector<DrawGroup> shadowGroups;                 // this frame's caster groups
     std::vector<MeshInstance> instances;                 // both group lists index into this
+    struct Keyed { int mesh, material; bool blended; const MeshDraw* draw; };
+    std::vector<Keyed> keyed;                            // this frame's drawable meshes, kept for its capacity
+    int boardMesh = -1, wallMesh = -1;                   // "Plane" and "Box" in meshes
+    bool shadowMapValid = false;                         // the map holds shadowMapCasters seen from shadowMapSun
+    glm::mat4 shadowMapSun{1.0f};                        // the sun's view the map was drawn with
+    std::vector<DrawGroup> shadowMapGroups;              // the caster groups drawn into the map
+    std::vector<MeshInstance> shadowMapCasters;          // their instances, in group order
     glm::mat4 lightViewProjection{1.0f};                 // this frame's sun view
     float shadowTexelWorld = 0.0f;                       // world size of a shadow texel
     bool shadowsOn = false;                              // the shadow map holds this frame's casters

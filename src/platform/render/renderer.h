@@ -26,6 +26,7 @@ struct RenderStats {
     int drawCalls = 0;  ///< glDraw* calls, all passes
     int triangles = 0;  ///< triangles submitted, all passes
     int instances = 0;  ///< mesh instances drawn in the main pass
+    int shadowMapDraws = 0;  ///< 1 when the sun's shadow map was drawn again, 0 when the last one still held
 };
 
 class Renderer {
