@@ -3,7 +3,7 @@
 // floating scores and the in-game UI. glFinish closes each frame so the time is the GPU's
 // (llvmpipe's) work, not just the submission; process_cpu_ms is the CPU of every thread of the
 // process per frame (the software driver shades on its own threads), the figure the goal is set
-// in. "Still" frames repeat one layout (the shadow casters stand still, as between launches);
+// in (MSAA=0 in the environment measures without multisampling, as the window drew before). "Still" frames repeat one layout (the shadow casters stand still, as between launches);
 // "Moving" frames move every shape a little each frame, as during a launch. Needs a DISPLAY (run
 // it under xvfb-run).
 

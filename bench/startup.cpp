@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -24,8 +25,14 @@ std::string BenchFolder(const char* what) {
     return dir.string();
 }
 
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Wall seconds of the last start's two halves: App::Init, then its first frame.
+double gInitSeconds = 0.0, gFrameSeconds = 0.0;
+
 // One start-up; false (with the benchmark skipped) when the app cannot start.
 bool StartOnce(benchmark::State& state, bool headless, const std::string& dataDir) {
+    const double t0 = Now();
     polyx::App app;
     polyx::AppConfig config;
     config.headless = headless;
@@ -37,7 +44,10 @@ bool StartOnce(benchmark::State& state, bool headless, const std::string& dataDi
         state.SkipWithError(error.c_str());
         return false;
     }
+    const double t1 = Now();
     app.Frame();
+    gInitSeconds += t1 - t0;
+    gFrameSeconds += Now() - t1;
     benchmark::DoNotOptimize(app.world().time().frameCount);
     return true;
 }
@@ -47,6 +57,7 @@ void StartUp(benchmark::State& state, bool headless, bool cold) {
     const std::string dir = BenchFolder(headless ? "headless" : "windowed");
     if (!cold && !StartOnce(state, headless, dir)) return;  // the player's first start fills the caches
     const double cpu0 = polyx::bench::ProcessCpuSeconds();
+    gInitSeconds = gFrameSeconds = 0.0;
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
@@ -58,6 +69,8 @@ void StartUp(benchmark::State& state, bool headless, bool cold) {
     }
     state.counters["process_cpu_ms"] =
         benchmark::Counter((polyx::bench::ProcessCpuSeconds() - cpu0) * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["init_ms"] = benchmark::Counter(gInitSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["first_frame_ms"] = benchmark::Counter(gFrameSeconds * 1e3, benchmark::Counter::kAvgIterations);
     std::filesystem::remove_all(dir);
 }
 
