@@ -199,6 +199,51 @@ TEST_F(LookTest, ShadowsDarkenTheBoardBesideAShape) {
         << "," << open.b;
 }
 
+// The sun's map is drawn again only when a caster or the sun moved, and then the shadow
+// follows: a map kept too long would leave a shadow where the shape no longer stands.
+TEST_F(LookTest, TheShadowMapIsRedrawnWhenACasterMovesAndOnlyThen) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = testing::BuildLookScene(Size());
+    RenderFrame& f = scene.frame;
+    f.ui.clear();
+    f.particles.clear();
+    f.lines.clear();
+    f.texts3D.clear();
+    f.light.direction = glm::vec3(-1.0f, -0.7f, 0.0f);
+    const glm::vec3 cube = scene.shapes[0].position;
+    const glm::vec2 beside(WorldToScreen(f.camera, cube + glm::vec3(-1.0f, -0.5f, 0.0f), glm::vec2(Size())));
+    const Image first = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1);
+    const Image again = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 0) << "nothing moved";
+    EXPECT_EQ(first.rgba, again.rgba) << "the kept map draws the same picture";
+
+    // A mesh that casts nothing may move freely.
+    auto cubeDraw = std::find_if(f.meshes.begin(), f.meshes.end(), [&](const MeshDraw& m) {
+        return m.mesh == scene.shapes[0].kind && glm::vec3(m.model[3]) == cube;
+    });
+    ASSERT_NE(cubeDraw, f.meshes.end());
+    MeshDraw ghost = *cubeDraw;
+    ghost.castShadow = false;
+    f.meshes.push_back(ghost);
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 0) << "a mesh that casts no shadow was added";
+    f.meshes.pop_back();
+    cubeDraw = std::find_if(f.meshes.begin(), f.meshes.end(), [&](const MeshDraw& m) {
+        return m.mesh == scene.shapes[0].kind && glm::vec3(m.model[3]) == cube;
+    });
+
+    const glm::vec3 shaded = Patch(Draw(f), beside);
+    cubeDraw->model = glm::translate(cubeDraw->model, glm::vec3(0.0f, 0.0f, 2.5f));
+    const glm::vec3 cleared = Patch(Draw(f), beside);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1) << "the cube moved";
+    EXPECT_GT(glm::length(cleared), glm::length(shaded) * 1.1f) << "the shadow left with the cube";
+
+    f.light.direction = glm::vec3(-0.9f, -0.7f, 0.1f);
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1) << "the sun moved";
+}
+
 TEST_F(LookTest, EffectsAndFloatingTextChangeThePicture) {
     POLYX_LOOK_PREAMBLE();
     const glm::ivec2 size = Size();
