@@ -3,7 +3,9 @@
 // floating scores and the in-game UI. glFinish closes each frame so the time is the GPU's
 // (llvmpipe's) work, not just the submission; process_cpu_ms is the CPU of every thread of the
 // process per frame (the software driver shades on its own threads), the figure the goal is set
-// in (MSAA=0 in the environment measures without multisampling, as the window drew before). "Still" frames repeat one layout (the shadow casters stand still, as between launches);
+// in (MSAA=0 in the environment measures without multisampling, as the window drew before).
+// "Still" frames repeat one layout (nothing in the scene moves, as between launches: the kept
+// picture of the scene is copied and only the UI drawn);
 // "Moving" frames move every shape a little each frame, as during a launch. Needs a DISPLAY (run
 // it under xvfb-run).
 
@@ -91,12 +93,12 @@ Context& Gl() {
         Context c;
         WindowOptions options;
         options.vsync = false;
-        options.msaaSamples = std::getenv("MSAA") ? std::atoi(std::getenv("MSAA")) : 4;
+
         c.window = std::make_unique<Window>(options);
-        c.renderer = std::make_unique<Renderer>();
-        GLint samples = 0;
-        glGetIntegerv(GL_SAMPLES, &samples);
-        std::fprintf(stderr, "GL: %s, %d samples\n", c.window->GlDescription().c_str(), samples);
+        RendererOptions ro;
+        if (const char* samples = std::getenv("MSAA")) ro.msaaSamples = std::atoi(samples);
+        c.renderer = std::make_unique<Renderer>(ro);
+        std::fprintf(stderr, "GL: %s, scene samples %d\n", c.window->GlDescription().c_str(), ro.msaaSamples);
         return c;
     }();
     return context;
@@ -126,6 +128,7 @@ void RenderFrameBench(benchmark::State& state, bool shadows, bool moving) {
         benchmark::Counter((polyx::bench::ProcessCpuSeconds() - cpu0) * 1e3, benchmark::Counter::kAvgIterations);
     const RenderStats stats = gl.renderer->LastStats();
     state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["sceneDraws"] = stats.sceneDraws;
     state.counters["triangles"] = stats.triangles;
     gl.window->Swap();
 }

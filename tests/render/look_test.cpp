@@ -244,6 +244,43 @@ TEST_F(LookTest, TheShadowMapIsRedrawnWhenACasterMovesAndOnlyThen) {
     EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1) << "the sun moved";
 }
 
+// A frame whose 3D part did not change shows the kept picture of the scene under a UI drawn
+// afresh; any change to the scene draws it again.
+TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = testing::BuildLookScene(Size());
+    RenderFrame& f = scene.frame;
+    const Image first = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+    const Image kept = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    EXPECT_EQ(first.rgba, kept.rgba);
+
+    // The UI alone changed: drawn over the kept scene.
+    ASSERT_FALSE(f.ui.empty());
+    f.ui.front().colour = glm::vec4(0.9f, 0.1f, 0.1f, 1.0f);
+    const Image recoloured = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    EXPECT_NE(recoloured.rgba, kept.rgba);
+
+    // A shape that creeps by a hair (as one settling on the board does) keeps the picture...
+    MeshDraw& shape = *std::find_if(f.meshes.begin(), f.meshes.end(),
+                                    [&](const MeshDraw& m) { return m.mesh == scene.shapes[1].kind; });
+    shape.model = glm::translate(shape.model, glm::vec3(1e-5f, 0.0f, 0.0f));
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    // ...one that moves, a particle, or another sun draw it again.
+    shape.model = glm::translate(shape.model, glm::vec3(0.2f, 0.0f, 0.0f));
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+    f.particles.push_back({glm::vec3(0.0f, 1.0f, 0.0f), 0.3f, glm::vec4(1.0f)});
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+    f.light.intensity *= 0.5f;
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+}
+
 TEST_F(LookTest, EffectsAndFloatingTextChangeThePicture) {
     POLYX_LOOK_PREAMBLE();
     const glm::ivec2 size = Size();

@@ -33,8 +33,6 @@ class WindowHost final : public PresentationHost {
       wo.width = config.size.x;
       wo.height = config.size.y;
       wo.vsync = !config.scripted;
-      // Smooth edges on shapes and walls; a display without multisampling still opens.
-      wo.msaaSamples = 4;
       window_ = std::make_unique<Window>(wo);
       RendererOptions ro;
       ro.baked = BakedPlaces::Default(config.dataDir);

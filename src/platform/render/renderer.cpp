@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
@@ -138,6 +139,35 @@ struct StreamBuffer {
     }
 };
 
+// Resting shapes still creep by a hundred-thousandth of a unit a frame while they settle. A
+// picture (or shadow map) kept while a transform stays this close to the one it was drawn
+// with is off by a twentieth of a pixel at most, and is drawn again before the drift shows:
+// it is compared with the drawn transform, not the last frame's.
+constexpr float kKeptTranslation = 1e-3f;  // world units
+constexpr float kKeptLinear = 1e-4f;       // rotation and scale entries
+
+bool NearlySameModel(const float* a, const float* b) {
+    for (int i = 0; i < 16; ++i) {
+        if (i % 4 == 3) {
+            if (a[i] != b[i]) return false;  // the projective row: 0 0 0 1 in any model
+        } else if (std::abs(a[i] - b[i]) > (i >= 12 ? kKeptTranslation : kKeptLinear)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NearlySameMeshes(const std::vector<MeshDraw>& a, const std::vector<MeshDraw>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const MeshDraw &x = a[i], &y = b[i];
+        if (x.mesh != y.mesh || x.material != y.material || x.colour != y.colour || x.castShadow != y.castShadow ||
+            !NearlySameModel(glm::value_ptr(x.model), glm::value_ptr(y.model)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -151,7 +181,8 @@ struct Renderer::Impl {
           backgroundProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment),
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
           uiProgram("ui", shaders::kUiVertex, shaders::kUiFragment),
-          shadowSize(std::max(options.shadowMapSize, 64)) {
+          shadowSize(std::max(options.shadowMapSize, 64)),
+          msaaSamples(options.msaaSamples) {
         for (const std::string& name : ProceduralMeshNames()) {
             meshIndex[name] = static_cast<int>(meshes.size());
             const bool doubleSided = name == "Plane" || name == "Quad";
@@ -176,6 +207,7 @@ struct Renderer::Impl {
     }
 
     ~Impl() {
+        DeleteSceneTargets();
         glDeleteVertexArrays(1, &uiVao);
         glDeleteVertexArrays(1, &effectsVao);
         glDeleteVertexArrays(1, &emptyVao);
@@ -189,6 +221,7 @@ struct Renderer::Impl {
 
     void Register(const Material& m) {
         if (m.name.empty()) return;
+        sceneValid = false;  // the kept picture may show the material's old colours
         const auto it = materialIndex.find(m.name);
         if (it != materialIndex.end()) {
             materials[static_cast<std::size_t>(it->second)] = m;
@@ -315,9 +348,10 @@ struct Renderer::Impl {
             if (shadowGroups[i].mesh != shadowMapGroups[i].mesh || shadowGroups[i].count != shadowMapGroups[i].count)
                 return false;
         const std::size_t first = shadowGroups.empty() ? 0 : static_cast<std::size_t>(shadowGroups.front().first);
-        const std::size_t count = instances.size() - first;
-        return count == shadowMapCasters.size() &&
-               std::memcmp(instances.data() + first, shadowMapCasters.data(), count * sizeof(MeshInstance)) == 0;
+        if (instances.size() - first != shadowMapCasters.size()) return false;
+        for (std::size_t i = 0; i < shadowMapCasters.size(); ++i)
+            if (!NearlySameModel(instances[first + i].model, shadowMapCasters[i].model)) return false;
+        return true;
     }
 
     void DrawShadowPass(const RenderFrame& frame) {
@@ -496,20 +530,93 @@ struct Renderer::Impl {
         stats.triangles += triangles;
     }
 
-    void Render(const RenderFrame& frame) {
-        stats = {};
-        // A minimised window has no pixels to draw into.
-        if (frame.target.framebufferSize.x <= 0 || frame.target.framebufferSize.y <= 0) return;
+    // The 3D part of `frame` is the one the kept picture shows (meshes within a hair's breadth).
+    bool SameSceneAsKept(const RenderFrame& frame) const {
+        return sceneValid && frame.target.framebufferSize == kept.target.framebufferSize && frame.camera == kept.camera &&
+               frame.light == kept.light && NearlySameMeshes(frame.meshes, kept.meshes) && frame.lines == kept.lines &&
+               frame.particles == kept.particles && frame.texts3D == kept.texts3D;
+    }
+
+    // (Re)makes the scene's framebuffers for `size`: multisampled colour and depth to draw into,
+    // and the single-sampled picture they resolve into.
+    void SizeSceneTargets(glm::ivec2 size) {
+        if (size == sceneSize) return;
+        DeleteSceneTargets();
+        sceneSize = size;
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        const int samples = std::clamp(msaaSamples, 0, std::max(maxSamples, 0));
+        glGenRenderbuffers(2, sceneBuffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[1]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glGenFramebuffers(2, sceneFbos);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneBuffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
+        const GLenum drawn = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glGenTextures(1, &scenePicture);
+        glBindTexture(GL_TEXTURE_2D, scenePicture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scenePicture, 0);
+        const GLenum resolved = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (drawn != GL_FRAMEBUFFER_COMPLETE || resolved != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the scene's framebuffers are incomplete");
+    }
+
+    void DeleteSceneTargets() {
+        if (sceneFbos[0]) glDeleteFramebuffers(2, sceneFbos);
+        if (sceneBuffers[0]) glDeleteRenderbuffers(2, sceneBuffers);
+        if (scenePicture) glDeleteTextures(1, &scenePicture);
+        sceneFbos[0] = sceneFbos[1] = sceneBuffers[0] = sceneBuffers[1] = scenePicture = 0;
+        sceneSize = glm::ivec2(0);
+        sceneValid = false;
+    }
+
+    void DrawScene(const RenderFrame& frame) {
         PrepareInstances(frame);
         DrawShadowPass(frame);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, frame.target.framebufferSize.x, frame.target.framebufferSize.y);
+        const glm::ivec2 size = frame.target.framebufferSize;
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
+        glViewport(0, 0, size.x, size.y);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         Clear(frame);
         DrawBackground(frame);
         DrawMeshes(frame, false);
         DrawMeshes(frame, true);
         DrawEffects(frame);
+        // Resolve the samples into the kept picture.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        sceneValid = true;
+        kept.target = frame.target;
+        kept.camera = frame.camera;
+        kept.light = frame.light;
+        kept.meshes = frame.meshes;
+        kept.lines = frame.lines;
+        kept.particles = frame.particles;
+        kept.texts3D = frame.texts3D;
+        stats.sceneDraws = 1;
+    }
+
+    void Render(const RenderFrame& frame) {
+        stats = {};
+        // A minimised window has no pixels to draw into.
+        if (frame.target.framebufferSize.x <= 0 || frame.target.framebufferSize.y <= 0) return;
+        SizeSceneTargets(frame.target.framebufferSize);
+        // Between launches nothing in the scene moves: only the UI over it changes.
+        if (!SameSceneAsKept(frame)) DrawScene(frame);
+        const glm::ivec2 size = frame.target.framebufferSize;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        // The UI's edges are smoothed by its own distance fields: it needs no samples.
         DrawUi(frame);
         glBindVertexArray(0);
     }
@@ -543,6 +650,13 @@ struct Renderer::Impl {
     float shadowTexelWorld = 0.0f;                       // world size of a shadow texel
     bool shadowsOn = false;                              // the shadow map holds this frame's casters
     RenderStats stats;                                   // of the last Render
+    int msaaSamples;                                     // asked-for samples of the scene's edges
+    glm::ivec2 sceneSize{0};                             // size of the scene's framebuffers, 0 = none yet
+    GLuint sceneBuffers[2] = {0, 0};                     // multisampled colour and depth, owned
+    GLuint sceneFbos[2] = {0, 0};                        // drawn into (the buffers), resolved into (the picture)
+    GLuint scenePicture = 0;                             // the resolved scene, owned
+    bool sceneValid = false;                             // scenePicture shows `kept`
+    RenderFrame kept;                                    // the 3D part of the frame scenePicture shows (no UI)
 };
 
 Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>(options)) {}
