@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     for (int i = 1; i < argc; ++i) {
         std::ifstream in(argv[i]);
-        nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A counter that is 0 in every repetition has a coefficient of variation of 0/0, which
+        // the library writes as a bare nan: not JSON.
+        text = std::regex_replace(text, std::regex(R"(:\s*-?(nan|inf|infinity)\b)", std::regex::icase), ": null");
+        nlohmann::json report = nlohmann::json::parse(text, nullptr, false);
         if (report.is_discarded() || !report.contains("benchmarks")) {
             std::cerr << "bench-summary: " << argv[i] << " is no benchmark report\n";
             continue;
