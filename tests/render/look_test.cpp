@@ -279,6 +279,15 @@ TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
     f.light.intensity *= 0.5f;
     Draw(f);
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+
+    // Nothing in 3D (the splash): the sky is drawn straight under the UI.
+    RenderFrame sky;
+    sky.target = f.target;
+    sky.camera = f.camera;
+    const Image plain = Draw(sky);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    const glm::u8vec4 top = plain.At(Size().x / 2, Size().y - 2);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(top[c], sky.camera.clearColour[c] * 255.0f, 6.0f) << "channel " << c;
 }
 
 TEST_F(LookTest, EffectsAndFloatingTextChangeThePicture) {

@@ -607,15 +607,25 @@ struct Renderer::Impl {
         stats = {};
         // A minimised window has no pixels to draw into.
         if (frame.target.framebufferSize.x <= 0 || frame.target.framebufferSize.y <= 0) return;
-        SizeSceneTargets(frame.target.framebufferSize);
-        // Between launches nothing in the scene moves: only the UI over it changes.
-        if (!SameSceneAsKept(frame)) DrawScene(frame);
         const glm::ivec2 size = frame.target.framebufferSize;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, size.x, size.y);
+        if (frame.meshes.empty() && frame.lines.empty() && frame.particles.empty() && frame.texts3D.empty()) {
+            // Only the sky behind the UI (the splash, menus over no board): it has no edges to
+            // smooth, so it is drawn straight onto the framebuffer.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, size.x, size.y);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            Clear(frame);
+            DrawBackground(frame);
+        } else {
+            SizeSceneTargets(size);
+            // Between launches nothing in the scene moves: only the UI over it changes.
+            if (!SameSceneAsKept(frame)) DrawScene(frame);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, size.x, size.y);
+        }
         // The UI's edges are smoothed by its own distance fields: it needs no samples.
         DrawUi(frame);
         glBindVertexArray(0);
