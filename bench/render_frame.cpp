@@ -6,7 +6,8 @@
 // in (MSAA=0 in the environment measures without multisampling, as the window drew before).
 // "Still" frames repeat one layout (nothing in the scene moves, as between launches: the kept
 // picture of the scene is copied and only the UI drawn);
-// "Moving" frames move every shape a little each frame, as during a launch. Needs a DISPLAY (run
+// "Launch" frames move three shapes a little each frame (a launched shape and two it hits);
+// "Moving" frames move every shape. Needs a DISPLAY (run
 // it under xvfb-run).
 
 #include "platform/render/camera_math.h"
@@ -104,7 +105,10 @@ Context& Gl() {
     return context;
 }
 
-void RenderFrameBench(benchmark::State& state, bool shadows, bool moving) {
+// How many shapes move each frame: none, a launched shape and the two it hits, or all of them.
+enum class Motion { Still, Launch, All };
+
+void RenderFrameBench(benchmark::State& state, bool shadows, Motion motion) {
     Context& gl = Gl();
     RenderFrame frame = BusyFrame(gl.window->DrawableSize(), static_cast<int>(state.range(0)), shadows);
     const RenderFrame start = frame;
@@ -112,10 +116,11 @@ void RenderFrameBench(benchmark::State& state, bool shadows, bool moving) {
     int step = 0;
     const double cpu0 = polyx::bench::ProcessCpuSeconds();
     for (auto _ : state) {
-        if (moving) {
-            // Every shape slides and turns a little, as they do while a launch plays out.
+        if (motion != Motion::Still) {
+            // Shapes slide and turn a little, as they do while a launch plays out.
             ++step;
-            for (std::size_t i = 5; i < frame.meshes.size(); ++i) {
+            const std::size_t moved = motion == Motion::All ? frame.meshes.size() : std::min<std::size_t>(frame.meshes.size(), 5 + 3);
+            for (std::size_t i = 5; i < moved; ++i) {
                 const float t = 0.05f * static_cast<float>(step) + static_cast<float>(i);
                 frame.meshes[i].model = glm::rotate(glm::translate(start.meshes[i].model, glm::vec3(0.3f * std::sin(t), 0.0f, 0.3f * std::cos(t))),
                                                     0.1f * static_cast<float>(step), glm::vec3(0, 1, 0));
@@ -129,6 +134,7 @@ void RenderFrameBench(benchmark::State& state, bool shadows, bool moving) {
     const RenderStats stats = gl.renderer->LastStats();
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["sceneDraws"] = stats.sceneDraws;
+    state.counters["scenePixels"] = stats.scenePixels;
     state.counters["triangles"] = stats.triangles;
     gl.window->Swap();
 }
@@ -136,17 +142,23 @@ void RenderFrameBench(benchmark::State& state, bool shadows, bool moving) {
 void BM_RenderFrameStill(benchmark::State& state) {
     if (state.range(0) == 60)
         polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes standing", "process_cpu_ms");
-    RenderFrameBench(state, true, false);
+    RenderFrameBench(state, true, Motion::Still);
+}
+void BM_RenderFrameLaunch(benchmark::State& state) {
+    if (state.range(0) == 60)
+        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes, 3 moving", "process_cpu_ms");
+    RenderFrameBench(state, true, Motion::Launch);
 }
 void BM_RenderFrameMoving(benchmark::State& state) {
     if (state.range(0) == 60)
-        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes moving", "process_cpu_ms");
-    RenderFrameBench(state, true, true);
+        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes, all moving", "process_cpu_ms");
+    RenderFrameBench(state, true, Motion::All);
 }
-void BM_RenderFrameNoShadows(benchmark::State& state) { RenderFrameBench(state, false, false); }
+void BM_RenderFrameNoShadows(benchmark::State& state) { RenderFrameBench(state, false, Motion::Still); }
 
 }  // namespace
 
 BENCHMARK(BM_RenderFrameStill)->Arg(0)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameLaunch)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameMoving)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameNoShadows)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -280,6 +280,25 @@ TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
     Draw(f);
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
 
+    // One shape moved: only the part of the screen it and its shadow touch is drawn again, and
+    // the picture is the one a full drawing gives.
+    const int all = Size().x * Size().y;
+    Draw(f);
+    shape.model = glm::translate(shape.model, glm::vec3(0.0f, 0.0f, 0.3f));
+    const Image patched = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+    EXPECT_GT(renderer_->LastStats().scenePixels, 0);
+    EXPECT_LT(renderer_->LastStats().scenePixels, all / 4);
+    Renderer fresh;
+    fresh.Render(f);
+    const Image whole = window_->ReadPixels();
+    window_->Swap();
+    EXPECT_EQ(fresh.LastStats().scenePixels, all);
+    ASSERT_EQ(patched.rgba.size(), whole.rgba.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(patched.rgba[i] - whole.rgba[i]));
+    EXPECT_LE(worst, 1) << "the patched picture differs from a whole one";
+
     // Nothing in 3D (the splash): the sky is drawn straight under the UI.
     RenderFrame sky;
     sky.target = f.target;

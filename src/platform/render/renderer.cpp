@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -157,14 +158,17 @@ bool NearlySameModel(const float* a, const float* b) {
     return true;
 }
 
+// Mesh `i` of two lists of one length looks the same in both.
+bool NearlySameMeshes(const std::vector<MeshDraw>& a, const std::vector<MeshDraw>& b, std::size_t i) {
+    const MeshDraw &x = a[i], &y = b[i];
+    return x.mesh == y.mesh && x.material == y.material && x.colour == y.colour && x.castShadow == y.castShadow &&
+           NearlySameModel(glm::value_ptr(x.model), glm::value_ptr(y.model));
+}
+
 bool NearlySameMeshes(const std::vector<MeshDraw>& a, const std::vector<MeshDraw>& b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const MeshDraw &x = a[i], &y = b[i];
-        if (x.mesh != y.mesh || x.material != y.material || x.colour != y.colour || x.castShadow != y.castShadow ||
-            !NearlySameModel(glm::value_ptr(x.model), glm::value_ptr(y.model)))
-            return false;
-    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!NearlySameMeshes(a, b, i)) return false;
     return true;
 }
 
@@ -354,20 +358,58 @@ struct Renderer::Impl {
         return true;
     }
 
+    // The texels of the map that this frame's casters changed (x, y, width, height), when the
+    // map holds the same casters in the same order seen from the same sun and only some of them
+    // moved; false when the whole map must be drawn again.
+    bool ChangedTexels(const glm::mat4& sun, glm::ivec4& rect) const {
+        if (!shadowMapValid || sun != shadowMapSun || shadowGroups.size() != shadowMapGroups.size()) return false;
+        for (std::size_t i = 0; i < shadowGroups.size(); ++i)
+            if (shadowGroups[i].mesh != shadowMapGroups[i].mesh || shadowGroups[i].count != shadowMapGroups[i].count)
+                return false;
+        const std::size_t first = static_cast<std::size_t>(shadowGroups.front().first);
+        if (instances.size() - first != shadowMapCasters.size()) return false;
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (std::size_t i = 0; i < shadowMapCasters.size(); ++i) {
+            if (NearlySameModel(instances[first + i].model, shadowMapCasters[i].model)) continue;
+            for (const float* model : {instances[first + i].model, shadowMapCasters[i].model}) {
+                const glm::mat4 toMap = sun * glm::make_mat4(model);
+                for (int c = 0; c < 8; ++c) {
+                    const glm::vec4 q = toMap * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+                    const glm::vec2 texel = (glm::vec2(q) / q.w * 0.5f + 0.5f) * static_cast<float>(shadowSize);
+                    lo = glm::min(lo, texel);
+                    hi = glm::max(hi, texel);
+                }
+            }
+        }
+        // Two texels of margin for the filter's reach.
+        const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), glm::ivec2(shadowSize));
+        const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), glm::ivec2(shadowSize));
+        rect = glm::ivec4(a, glm::max(b - a, glm::ivec2(0)));
+        return true;
+    }
+
     void DrawShadowPass(const RenderFrame& frame) {
         shadowsOn = frame.light.shadows && !shadowGroups.empty();
         if (!shadowsOn) return;
         lightViewProjection = FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld);
-        // Between launches nothing that casts moves: the map drawn then still holds.
+        // Between launches nothing that casts moves: the map drawn then still holds. During one,
+        // only the texels the moving shapes left and reach are drawn again.
         if (SameCastersAsTheMap(lightViewProjection)) return;
+        glm::ivec4 part(0, 0, shadowSize, shadowSize);
+        const bool partial = ChangedTexels(lightViewProjection, part);
         shadowMapValid = true;
         shadowMapSun = lightViewProjection;
         shadowMapGroups = shadowGroups;
         const std::size_t first = static_cast<std::size_t>(shadowGroups.front().first);
         shadowMapCasters.assign(instances.begin() + static_cast<std::ptrdiff_t>(first), instances.end());
         ++stats.shadowMapDraws;
+        stats.shadowMapTexels = part.z * part.w;
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
+        if (partial) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(part.x, part.y, part.z, part.w);
+        }
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -380,6 +422,7 @@ struct Renderer::Impl {
         glUniformMatrix4fv(shadowProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
         for (const DrawGroup& g : shadowGroups) Count(shadowMeshes[static_cast<std::size_t>(g.mesh)]->DrawInstanced(instanceBuffer.id, g.first, g.count));
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -576,23 +619,98 @@ struct Renderer::Impl {
         sceneValid = false;
     }
 
+    // The part of the screen a frame changed against the kept picture, as x, y, width, height in
+    // pixels: where the meshes that moved (or changed colour) stood and stand, and, for casters,
+    // the ground their shadows can reach. False when the whole scene must be drawn again: no
+    // kept picture, another camera, sun or sun's view (every shadow shifts), other effects, or
+    // meshes added or removed.
+    bool ChangedRect(const RenderFrame& frame, const glm::mat4& sun, glm::ivec4& rect) const {
+        if (!sceneValid || frame.target.framebufferSize != kept.target.framebufferSize || !(frame.camera == kept.camera) ||
+            !(frame.light == kept.light) || sun != keptSun || frame.meshes.size() != kept.meshes.size() ||
+            !(frame.lines == kept.lines) || !(frame.particles == kept.particles) || !(frame.texts3D == kept.texts3D))
+            return false;
+        const glm::vec3 d = glm::normalize(frame.light.direction);
+        if (d.y > -0.05f) return false;  // a grazing sun throws shadows across the whole board
+        auto corners = [](const glm::mat4& model, auto&& visit) {
+            for (int c = 0; c < 8; ++c)
+                visit(glm::vec3(model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)));
+        };
+        float ground = std::numeric_limits<float>::max();  // lowest point of any mesh: where shadows end
+        for (const MeshDraw& m : frame.meshes) corners(m.model, [&](glm::vec3 p) { ground = std::min(ground, p.y); });
+        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        const glm::vec2 size(frame.target.framebufferSize);
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        bool any = false, behind = false;
+        auto add = [&](glm::vec3 p) {
+            const glm::vec4 clip = viewProjection * glm::vec4(p, 1.0f);
+            if (clip.w <= 1e-4f) { behind = true; return; }
+            const glm::vec2 px = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * size;
+            lo = glm::min(lo, px);
+            hi = glm::max(hi, px);
+        };
+        for (std::size_t i = 0; i < frame.meshes.size(); ++i) {
+            const MeshDraw &now = frame.meshes[i], &was = kept.meshes[i];
+            if (NearlySameMeshes(frame.meshes, kept.meshes, i)) continue;
+            any = true;
+            for (const MeshDraw* m : {&now, &was}) {
+                const bool casts = now.castShadow || was.castShadow;
+                corners(m->model, [&](glm::vec3 p) {
+                    add(p);
+                    if (casts) add(p + d * ((ground - p.y) / d.y));
+                });
+            }
+        }
+        if (!any || behind) return any ? false : (rect = glm::ivec4(0), true);
+        // Two pixels of margin for the edges' samples and the shadows' soft rims.
+        const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), frame.target.framebufferSize);
+        const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), frame.target.framebufferSize);
+        rect = glm::ivec4(a, b - a);
+        // Most of the screen: drawing it all costs no more and keeps no seams to think about.
+        return static_cast<float>(rect.z) * static_cast<float>(rect.w) < 0.6f * size.x * size.y;
+    }
+
+    // Draws the scene into its multisampled buffers and resolves them into the kept picture:
+    // all of it, or only `part` (x, y, width, height) when the rest of the picture still holds.
     void DrawScene(const RenderFrame& frame) {
         PrepareInstances(frame);
+        const glm::mat4 sun = frame.light.shadows && !shadowGroups.empty()
+                                  ? FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld)
+                                  : glm::mat4(1.0f);
+        glm::ivec4 part(0);
+        const bool partial = ChangedRect(frame, sun, part);
+        if (partial && (part.z <= 0 || part.w <= 0)) return;  // nothing visible changed
         DrawShadowPass(frame);
         const glm::ivec2 size = frame.target.framebufferSize;
+        if (!partial) part = glm::ivec4(0, 0, size);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
         glViewport(0, 0, size.x, size.y);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (partial) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(part.x, part.y, part.z, part.w);
+        }
         Clear(frame);
         DrawBackground(frame);
         DrawMeshes(frame, false);
         DrawMeshes(frame, true);
         DrawEffects(frame);
+        glDisable(GL_SCISSOR_TEST);
         // Resolve the samples into the kept picture.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
-        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(part.x, part.y, part.x + part.z, part.y + part.w, part.x, part.y, part.x + part.z,
+                          part.y + part.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        stats.sceneDraws = 1;
+        stats.scenePixels = part.z * part.w;
+        if (partial) {
+            // Only the meshes that moved are kept anew: the others are still compared with the
+            // transform the rest of the picture shows.
+            for (std::size_t i = 0; i < frame.meshes.size(); ++i)
+                if (!NearlySameMeshes(frame.meshes, kept.meshes, i)) kept.meshes[i] = frame.meshes[i];
+            return;
+        }
         sceneValid = true;
+        keptSun = sun;
         kept.target = frame.target;
         kept.camera = frame.camera;
         kept.light = frame.light;
@@ -600,7 +718,6 @@ struct Renderer::Impl {
         kept.lines = frame.lines;
         kept.particles = frame.particles;
         kept.texts3D = frame.texts3D;
-        stats.sceneDraws = 1;
     }
 
     void Render(const RenderFrame& frame) {
@@ -667,6 +784,7 @@ struct Renderer::Impl {
     GLuint scenePicture = 0;                             // the resolved scene, owned
     bool sceneValid = false;                             // scenePicture shows `kept`
     RenderFrame kept;                                    // the 3D part of the frame scenePicture shows (no UI)
+    glm::mat4 keptSun{1.0f};                             // the sun's view its shadows were drawn with
 };
 
 Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>(options)) {}

@@ -28,7 +28,9 @@ struct RenderStats {
     int triangles = 0;  ///< triangles submitted, all passes
     int instances = 0;  ///< mesh instances drawn in the main pass
     int shadowMapDraws = 0;  ///< 1 when the sun's shadow map was drawn again, 0 when the last one still held
+    int shadowMapTexels = 0; ///< texels of the map drawn again: all of them, or the part moving casters touch
     int sceneDraws = 0;      ///< 1 when the 3D scene was drawn again, 0 when the last one still held
+    int scenePixels = 0;     ///< pixels of the scene drawn again: all of them, or the part that changed
 };
 
 class Renderer {
