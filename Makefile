@@ -49,8 +49,16 @@ play: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark binary, each report kept as JSON, then the table of speed goals from all of them
+# (a benchmark joins it by its label: bench/support/goal.h). The drawing benchmarks need a display:
+# without one they run under xvfb-run.
+BENCH_OUT := $(BUILD_DIR)/bench-results
+BENCH_DISPLAY := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x2048x24")
 bench: build
-	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
+	@rm -rf $(BENCH_OUT) && mkdir -p $(BENCH_OUT)
+	@for b in $(BUILD_DIR)/bench_*; do echo "== $$b"; $(BENCH_DISPLAY) $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+		--benchmark_out=$(BENCH_OUT)/$$(basename $$b).json --benchmark_out_format=json; done
+	@$(BUILD_DIR)/bench-summary $(BENCH_OUT)/*.json
 
 soak: build
 	./$(BUILD_DIR)/polyx --headless --soak $(SOAK_SECONDS) --seed $(SOAK_SEED)

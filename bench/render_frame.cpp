@@ -1,11 +1,20 @@
-// One rendered play-field frame at 540 x 960: the board, its frame, 120 shapes of the six kinds
-// with shadows, aim lines, a burst, floating scores and the in-game UI. glFinish closes each
-// frame so the time is the GPU's (llvmpipe's) work, not just the submission. Needs a DISPLAY
-// (run it under xvfb-run).
+// One rendered play-field frame at 540 x 960 with 4x multisampling, as the game's window draws
+// it: the board, its frame, 0 to 120 shapes of the six kinds with shadows, aim lines, a burst,
+// floating scores and the in-game UI. glFinish closes each frame so the time is the GPU's
+// (llvmpipe's) work, not just the submission; process_cpu_ms is the CPU of every thread of the
+// process per frame (the software driver shades on its own threads), the figure the goal is set
+// in (MSAA=0 in the environment measures without multisampling, as the window drew before).
+// "Still" frames repeat one layout (nothing in the scene moves, as between launches: the kept
+// picture of the scene is copied and only the UI drawn);
+// "Launch" frames move three shapes a little each frame (a launched shape and two it hits);
+// "Moving" frames move every shape. Needs a DISPLAY (run
+// it under xvfb-run).
 
 #include "platform/render/camera_math.h"
 #include "platform/render/renderer.h"
 #include "platform/window/window.h"
+#include "support/goal.h"
+#include "support/process_cpu.h"
 
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -84,32 +94,71 @@ Context& Gl() {
         Context c;
         WindowOptions options;
         options.vsync = false;
+
         c.window = std::make_unique<Window>(options);
-        c.renderer = std::make_unique<Renderer>();
-        std::fprintf(stderr, "GL: %s\n", c.window->GlDescription().c_str());
+        RendererOptions ro;
+        if (const char* samples = std::getenv("MSAA")) ro.msaaSamples = std::atoi(samples);
+        c.renderer = std::make_unique<Renderer>(ro);
+        std::fprintf(stderr, "GL: %s, scene samples %d\n", c.window->GlDescription().c_str(), ro.msaaSamples);
         return c;
     }();
     return context;
 }
 
-void RenderFrameBench(benchmark::State& state, bool shadows) {
+// How many shapes move each frame: none, a launched shape and the two it hits, or all of them.
+enum class Motion { Still, Launch, All };
+
+void RenderFrameBench(benchmark::State& state, bool shadows, Motion motion) {
     Context& gl = Gl();
-    const RenderFrame frame = BusyFrame(gl.window->DrawableSize(), static_cast<int>(state.range(0)), shadows);
+    RenderFrame frame = BusyFrame(gl.window->DrawableSize(), static_cast<int>(state.range(0)), shadows);
+    const RenderFrame start = frame;
     for (int warm = 0; warm < 3; ++warm) gl.renderer->Render(frame), glFinish();
+    int step = 0;
+    const double cpu0 = polyx::bench::ProcessCpuSeconds();
     for (auto _ : state) {
+        if (motion != Motion::Still) {
+            // Shapes slide and turn a little, as they do while a launch plays out.
+            ++step;
+            const std::size_t moved = motion == Motion::All ? frame.meshes.size() : std::min<std::size_t>(frame.meshes.size(), 5 + 3);
+            for (std::size_t i = 5; i < moved; ++i) {
+                const float t = 0.05f * static_cast<float>(step) + static_cast<float>(i);
+                frame.meshes[i].model = glm::rotate(glm::translate(start.meshes[i].model, glm::vec3(0.3f * std::sin(t), 0.0f, 0.3f * std::cos(t))),
+                                                    0.1f * static_cast<float>(step), glm::vec3(0, 1, 0));
+            }
+        }
         gl.renderer->Render(frame);
         glFinish();
     }
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter((polyx::bench::ProcessCpuSeconds() - cpu0) * 1e3, benchmark::Counter::kAvgIterations);
     const RenderStats stats = gl.renderer->LastStats();
     state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["sceneDraws"] = stats.sceneDraws;
+    state.counters["scenePixels"] = stats.scenePixels;
     state.counters["triangles"] = stats.triangles;
     gl.window->Swap();
 }
 
-void BM_RenderFrame(benchmark::State& state) { RenderFrameBench(state, true); }
-void BM_RenderFrameNoShadows(benchmark::State& state) { RenderFrameBench(state, false); }
+void BM_RenderFrameStill(benchmark::State& state) {
+    if (state.range(0) == 60)
+        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes standing", "process_cpu_ms");
+    RenderFrameBench(state, true, Motion::Still);
+}
+void BM_RenderFrameLaunch(benchmark::State& state) {
+    if (state.range(0) == 60)
+        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes, 3 moving", "process_cpu_ms");
+    RenderFrameBench(state, true, Motion::Launch);
+}
+void BM_RenderFrameMoving(benchmark::State& state) {
+    if (state.range(0) == 60)
+        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes, all moving", "process_cpu_ms");
+    RenderFrameBench(state, true, Motion::All);
+}
+void BM_RenderFrameNoShadows(benchmark::State& state) { RenderFrameBench(state, false, Motion::Still); }
 
 }  // namespace
 
-BENCHMARK(BM_RenderFrame)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RenderFrameNoShadows)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameStill)->Arg(0)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameLaunch)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameMoving)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameNoShadows)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();

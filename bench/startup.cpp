@@ -1,34 +1,94 @@
-// Headless start-up: from nothing to the first frame (scene data loaded, every Awake and Start run).
+// Start-up: from nothing to the first drawn frame (scene data loaded, every Awake and Start run,
+// the first frame drawn and shown), headless and in a window. The windowed runs need a DISPLAY
+// (run them under xvfb-run) and open SDL's dummy sound device, so the game's sounds are made as a
+// player's machine with a sound card makes them. A run reuses what an earlier start cached in its
+// data folder, as a player's second start does; the cold run starts from an empty folder.
 #include "app/game_hooks.h"
 #include "platform/app/app.h"
+#include "support/goal.h"
+#include "support/process_cpu.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
 namespace {
 
-void BM_HeadlessStartupToFirstFrame(benchmark::State& state) {
-  const std::string dir = (std::filesystem::temp_directory_path() / ("polyx-bench-startup-" + std::to_string(::getpid()))).string();
-  std::filesystem::create_directories(dir);
-  for (auto _ : state) {
+std::string BenchFolder(const char* what) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("polyx-bench-startup-" + std::string(what) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Wall seconds of the last start's two halves: App::Init, then its first frame.
+double gInitSeconds = 0.0, gFrameSeconds = 0.0;
+
+// One start-up; false (with the benchmark skipped) when the app cannot start.
+bool StartOnce(benchmark::State& state, bool headless, const std::string& dataDir) {
+    const double t0 = Now();
     polyx::App app;
     polyx::AppConfig config;
-    config.headless = true;
+    config.headless = headless;
     config.scripted = true;
-    config.dataDir = dir;
+    config.dataDir = dataDir;
     config.seed = 1;
     std::string error;
     if (!app.Init(config, polyx::RegisterGame, error)) {
-      state.SkipWithError(error.c_str());
-      break;
+        state.SkipWithError(error.c_str());
+        return false;
     }
+    const double t1 = Now();
     app.Frame();
+    gInitSeconds += t1 - t0;
+    gFrameSeconds += Now() - t1;
     benchmark::DoNotOptimize(app.world().time().frameCount);
-  }
-  std::filesystem::remove_all(dir);
+    return true;
 }
-BENCHMARK(BM_HeadlessStartupToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void StartUp(benchmark::State& state, bool headless, bool cold) {
+    if (!headless) ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string dir = BenchFolder(headless ? "headless" : "windowed");
+    if (!cold && !StartOnce(state, headless, dir)) return;  // the player's first start fills the caches
+    const double cpu0 = polyx::bench::ProcessCpuSeconds();
+    gInitSeconds = gFrameSeconds = 0.0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            std::filesystem::remove_all(dir);
+            std::filesystem::create_directories(dir);
+            state.ResumeTiming();
+        }
+        if (!StartOnce(state, headless, dir)) break;
+    }
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter((polyx::bench::ProcessCpuSeconds() - cpu0) * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["init_ms"] = benchmark::Counter(gInitSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["first_frame_ms"] = benchmark::Counter(gFrameSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    std::filesystem::remove_all(dir);
+}
+
+void BM_HeadlessStartupToFirstFrame(benchmark::State& state) {
+    polyx::bench::SetGoal(state, "<=", 50, "ms", "start-up to the first frame, headless", "real_time");
+    StartUp(state, true, false);
+}
+
+void BM_WindowedStartupToFirstFrame(benchmark::State& state) {
+    polyx::bench::SetGoal(state, "<=", 300, "ms", "start-up to the first drawn frame, windowed (software GL)", "real_time");
+    StartUp(state, false, false);
+}
+
+// A first start on a machine: nothing cached in the data folder yet.
+void BM_WindowedStartupColdDataFolder(benchmark::State& state) { StartUp(state, false, true); }
 
 }  // namespace
+
+BENCHMARK(BM_HeadlessStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowedStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowedStartupColdDataFolder)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -199,6 +199,116 @@ TEST_F(LookTest, ShadowsDarkenTheBoardBesideAShape) {
         << "," << open.b;
 }
 
+// The sun's map is drawn again only when a caster or the sun moved, and then the shadow
+// follows: a map kept too long would leave a shadow where the shape no longer stands.
+TEST_F(LookTest, TheShadowMapIsRedrawnWhenACasterMovesAndOnlyThen) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = testing::BuildLookScene(Size());
+    RenderFrame& f = scene.frame;
+    f.ui.clear();
+    f.particles.clear();
+    f.lines.clear();
+    f.texts3D.clear();
+    f.light.direction = glm::vec3(-1.0f, -0.7f, 0.0f);
+    const glm::vec3 cube = scene.shapes[0].position;
+    const glm::vec2 beside(WorldToScreen(f.camera, cube + glm::vec3(-1.0f, -0.5f, 0.0f), glm::vec2(Size())));
+    const Image first = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1);
+    const Image again = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 0) << "nothing moved";
+    EXPECT_EQ(first.rgba, again.rgba) << "the kept map draws the same picture";
+
+    // A mesh that casts nothing may move freely.
+    auto cubeDraw = std::find_if(f.meshes.begin(), f.meshes.end(), [&](const MeshDraw& m) {
+        return m.mesh == scene.shapes[0].kind && glm::vec3(m.model[3]) == cube;
+    });
+    ASSERT_NE(cubeDraw, f.meshes.end());
+    MeshDraw ghost = *cubeDraw;
+    ghost.castShadow = false;
+    f.meshes.push_back(ghost);
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 0) << "a mesh that casts no shadow was added";
+    f.meshes.pop_back();
+    cubeDraw = std::find_if(f.meshes.begin(), f.meshes.end(), [&](const MeshDraw& m) {
+        return m.mesh == scene.shapes[0].kind && glm::vec3(m.model[3]) == cube;
+    });
+
+    const glm::vec3 shaded = Patch(Draw(f), beside);
+    cubeDraw->model = glm::translate(cubeDraw->model, glm::vec3(0.0f, 0.0f, 2.5f));
+    const glm::vec3 cleared = Patch(Draw(f), beside);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1) << "the cube moved";
+    EXPECT_GT(glm::length(cleared), glm::length(shaded) * 1.1f) << "the shadow left with the cube";
+
+    f.light.direction = glm::vec3(-0.9f, -0.7f, 0.1f);
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1) << "the sun moved";
+}
+
+// A frame whose 3D part did not change shows the kept picture of the scene under a UI drawn
+// afresh; any change to the scene draws it again.
+TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = testing::BuildLookScene(Size());
+    RenderFrame& f = scene.frame;
+    const Image first = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+    const Image kept = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    EXPECT_EQ(first.rgba, kept.rgba);
+
+    // The UI alone changed: drawn over the kept scene.
+    ASSERT_FALSE(f.ui.empty());
+    f.ui.front().colour = glm::vec4(0.9f, 0.1f, 0.1f, 1.0f);
+    const Image recoloured = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    EXPECT_NE(recoloured.rgba, kept.rgba);
+
+    // A shape that creeps by a hair (as one settling on the board does) keeps the picture...
+    MeshDraw& shape = *std::find_if(f.meshes.begin(), f.meshes.end(),
+                                    [&](const MeshDraw& m) { return m.mesh == scene.shapes[1].kind; });
+    shape.model = glm::translate(shape.model, glm::vec3(1e-5f, 0.0f, 0.0f));
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    // ...one that moves, a particle, or another sun draw it again.
+    shape.model = glm::translate(shape.model, glm::vec3(0.2f, 0.0f, 0.0f));
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+    f.particles.push_back({glm::vec3(0.0f, 1.0f, 0.0f), 0.3f, glm::vec4(1.0f)});
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+    f.light.intensity *= 0.5f;
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+
+    // One shape moved: only the part of the screen it and its shadow touch is drawn again, and
+    // the picture is the one a full drawing gives.
+    const int all = Size().x * Size().y;
+    Draw(f);
+    shape.model = glm::translate(shape.model, glm::vec3(0.0f, 0.0f, 0.3f));
+    const Image patched = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+    EXPECT_GT(renderer_->LastStats().scenePixels, 0);
+    EXPECT_LT(renderer_->LastStats().scenePixels, all / 4);
+    Renderer fresh;
+    fresh.Render(f);
+    const Image whole = window_->ReadPixels();
+    window_->Swap();
+    EXPECT_EQ(fresh.LastStats().scenePixels, all);
+    ASSERT_EQ(patched.rgba.size(), whole.rgba.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(patched.rgba[i] - whole.rgba[i]));
+    EXPECT_LE(worst, 1) << "the patched picture differs from a whole one";
+
+    // Nothing in 3D (the splash): the sky is drawn straight under the UI.
+    RenderFrame sky;
+    sky.target = f.target;
+    sky.camera = f.camera;
+    const Image plain = Draw(sky);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    const glm::u8vec4 top = plain.At(Size().x / 2, Size().y - 2);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(top[c], sky.camera.clearColour[c] * 255.0f, 6.0f) << "channel " << c;
+}
+
 TEST_F(LookTest, EffectsAndFloatingTextChangeThePicture) {
     POLYX_LOOK_PREAMBLE();
     const glm::ivec2 size = Size();

@@ -1,6 +1,7 @@
 #include "platform/app/app.h"
 
 #include "platform/app/presentation_host.h"
+#include "platform/audio/clip_cache.h"
 #include "platform/audio/null_audio_backend.h"
 #include "platform/audio/recipe_reader.h"
 #include "platform/audio/sdl_mixer_backend.h"
@@ -104,7 +105,9 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   w.SetDataFolder(dataDir_);
 
   if (!config.headless) {
-    presentation_ = PresentationHost::Create(config, error);
+    AppConfig windowed = config;
+    windowed.dataDir = dataDir_;  // the glyph atlas is cached there
+    presentation_ = PresentationHost::Create(windowed, error);
     if (!presentation_) return false;
     w.input().SetScreenSize(presentation_->ScreenSize());
   } else {
@@ -151,7 +154,8 @@ void App::LoadSounds() {
   }
   std::vector<AudioClip> clips;
   if (audio_->backend().needsSamples()) {
-    clips = Synth().renderAll(*recipes);
+    const std::string folder = resources_->AssetPath("sounds");
+    clips = BakedClips(*recipes, RecipeFolderKey(folder), BakedPlaces::Default(dataDir_));
   } else {
     for (const SoundRecipe& r : *recipes) clips.push_back(Synth::describe(r));
   }

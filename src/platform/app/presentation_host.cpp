@@ -34,7 +34,9 @@ class WindowHost final : public PresentationHost {
       wo.height = config.size.y;
       wo.vsync = !config.scripted;
       window_ = std::make_unique<Window>(wo);
-      renderer_ = std::make_unique<Renderer>(RendererOptions{});
+      RendererOptions ro;
+      ro.baked = BakedPlaces::Default(config.dataDir);
+      renderer_ = std::make_unique<Renderer>(ro);
     } catch (const std::exception& e) {
       error = std::string("no window: ") + e.what();
       return false;

@@ -113,7 +113,14 @@ void CollectUi(GameObject* o, glm::ivec2 screen, float scale, std::vector<UiDraw
 }  // namespace
 
 void CollectRenderFrame(World& world, glm::ivec2 screen, RenderFrame& out) {
-  out = RenderFrame{};
+  // Emptied, not replaced: the lists keep their capacity from frame to frame.
+  out.meshes.clear();
+  out.lines.clear();
+  out.particles.clear();
+  out.texts3D.clear();
+  out.ui.clear();
+  out.camera = CameraView{};
+  out.light = DirectionalLight{};
   out.target.framebufferSize = screen;
   out.target.uiSize = glm::vec2(screen);
   if (Camera* cam = world.mainCamera()) {
@@ -123,7 +130,8 @@ void CollectRenderFrame(World& world, glm::ivec2 screen, RenderFrame& out) {
     out.camera.clearColour = cam->clearColour;
     out.camera.clearColourBottom = cam->clearColourBottom;
   }
-  std::vector<Canvas*> canvases;
+  static thread_local std::vector<Canvas*> canvases;  // reused: no allocation once warm
+  canvases.clear();
   bool lightSet = false;
   for (GameObject* o : world.objects()) {
     if (!o->activeInHierarchy() || o->destroyed()) continue;
@@ -138,13 +146,12 @@ void CollectRenderFrame(World& world, glm::ivec2 screen, RenderFrame& out) {
         out.light.ambient = l->ambient;
         out.light.shadows = l->shadows;
       } else if (auto* m = dynamic_cast<MeshRenderer*>(comp)) {
-        MeshDraw d;
+        MeshDraw& d = out.meshes.emplace_back();
         d.mesh = m->mesh;
         d.model = o->localToWorld();
         d.material = m->material;
         d.colour = Tint(*m);
         d.castShadow = m->castShadow;
-        out.meshes.push_back(std::move(d));
       } else if (auto* ln = dynamic_cast<LineRenderer*>(comp)) {
         out.lines.push_back({ln->start, ln->end, ln->startColour, ln->endColour, ln->width});
       } else if (auto* t = dynamic_cast<TextMesh*>(comp)) {

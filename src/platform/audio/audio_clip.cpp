@@ -9,7 +9,11 @@ namespace {
 
 std::int16_t toSample(float x) {
     const float scaled = std::clamp(x, -1.0f, 1.0f) * 32767.0f;
-    return static_cast<std::int16_t>(std::lrint(scaled));
+    // Rounds to nearest, ties to even, as std::lrint does, but inline: adding and taking away
+    // 1.5 * 2^23 leaves no fraction bits for |scaled| <= 32767. A NaN plays as silence.
+    constexpr float kRound = 12582912.0f;
+    const float rounded = (scaled + kRound) - kRound;
+    return rounded == rounded ? static_cast<std::int16_t>(rounded) : std::int16_t{0};
 }
 
 } // namespace
@@ -17,17 +21,16 @@ std::int16_t toSample(float x) {
 std::vector<std::int16_t> toInt16(const AudioClip& clip, int outChannels) {
     std::vector<std::int16_t> out;
     if (!clip.hasPcm() || (outChannels != 1 && outChannels != 2)) return out;
-    out.reserve(clip.frames * static_cast<std::size_t>(outChannels));
-    for (std::size_t i = 0; i < clip.frames; ++i) {
-        if (clip.channels == outChannels) {
-            for (int c = 0; c < outChannels; ++c) out.push_back(toSample(clip.samples[i * outChannels + c]));
-        } else if (clip.channels == 1) {
-            const std::int16_t s = toSample(clip.samples[i]);
-            out.push_back(s);
-            out.push_back(s);
-        } else {
-            out.push_back(toSample(0.5f * (clip.samples[2 * i] + clip.samples[2 * i + 1])));
-        }
+    // One plain loop per layout: a start converts a minute of sound, sample by sample.
+    out.resize(clip.frames * static_cast<std::size_t>(outChannels));
+    const float* in = clip.samples.data();
+    std::int16_t* o = out.data();
+    if (clip.channels == outChannels) {
+        for (std::size_t i = 0; i < out.size(); ++i) o[i] = toSample(in[i]);
+    } else if (clip.channels == 1) {
+        for (std::size_t i = 0; i < clip.frames; ++i) o[2 * i] = o[2 * i + 1] = toSample(in[i]);
+    } else {
+        for (std::size_t i = 0; i < clip.frames; ++i) o[i] = toSample(0.5f * (in[2 * i] + in[2 * i + 1]));
     }
     return out;
 }

@@ -1,13 +1,13 @@
 #include "platform/render/font.h"
 
+#include "platform/storage/resources.h"
+
 #include <stb_truetype.h>
 
 #include "platform/host/host.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -25,9 +25,9 @@ struct Font::FaceData {
 namespace {
 
 std::vector<unsigned char> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("font file cannot be read: " + path);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    const std::optional<std::string> bytes = Resources::ReadFile(path);
+    if (!bytes) throw std::runtime_error("font file cannot be read: " + path);
+    return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
 std::vector<char32_t> BakedCharacters() {
@@ -59,7 +59,7 @@ FontFiles FontFiles::Default() {
     return files;
 }
 
-Font::Font(const FontFiles& files) {
+Font::Font(const FontFiles& files, const BakedPlaces& places) {
     const std::string paths[2] = {files.bold, files.regular};
     for (const std::string& path : paths) {
         faces_.push_back(std::make_unique<FaceData>());
@@ -76,6 +76,24 @@ Font::Font(const FontFiles& files) {
         f->gap = gap * f->scale;
     }
 
+    // The key: both faces' bytes and everything that shapes the baked fields.
+    std::uint64_t key = HashText("sdf", static_cast<std::uint64_t>(kBaseSize * 1000.0f) * 1000 + kSpread);
+    for (const auto& f : faces_) key = HashBytes(f->ttf, key);
+    const std::vector<char32_t> chars = BakedCharacters();
+    key = HashBytes({reinterpret_cast<const std::uint8_t*>(chars.data()), chars.size() * sizeof(char32_t)}, key);
+    atlasId_ = {"font-atlas", 1, key};
+    if (const auto payload = FindBaked(places, kAtlasFile, atlasId_); payload && LoadAtlas(payload->bytes)) {
+        atlasLoaded_ = true;
+    } else {
+        BakeAtlas();
+        std::string error;
+        if (!places.cache.empty()) StoreBaked(places.cache, kAtlasFile, atlasId_, AtlasPayload(), error);
+    }
+    SetFallbacks();
+}
+
+void Font::BakeAtlas() {
+    for (auto& f : faces_) f->glyphs.clear();
     // Distance fields are slow to compute one by one, so spread the characters over threads.
     const std::vector<char32_t> chars = BakedCharacters();
     std::vector<Bitmap> bitmaps;
@@ -134,11 +152,57 @@ Font::Font(const FontFiles& files) {
         faces_[static_cast<int>(b.face)]->glyphs[b.codepoint & 0x7fffffffu] = g;
         if (b.pixels) stbtt_FreeSDF(b.pixels, nullptr);
     }
+}
+
+void Font::SetFallbacks() {
     for (auto& f : faces_) {
         auto it = f->glyphs.find(U'?');
         if (it == f->glyphs.end()) throw std::runtime_error("font has no '?' glyph");
         f->fallback = &it->second;
     }
+}
+
+std::vector<std::uint8_t> Font::AtlasPayload() const {
+    BakedWriter w;
+    w.Put(static_cast<std::int32_t>(atlasWidth_));
+    w.Put(static_cast<std::int32_t>(atlasHeight_));
+    w.PutBytes(atlas_.data(), atlas_.size());
+    for (const auto& f : faces_) {
+        // In code-point order, so the same atlas always gives the same bytes.
+        std::vector<std::pair<char32_t, Glyph>> glyphs(f->glyphs.begin(), f->glyphs.end());
+        std::sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        w.Put(static_cast<std::uint32_t>(glyphs.size()));
+        for (const auto& [codepoint, g] : glyphs) {
+            w.Put(static_cast<std::uint32_t>(codepoint));
+            w.Put(g);
+        }
+    }
+    return std::move(w.bytes());
+}
+
+bool Font::LoadAtlas(std::span<const std::uint8_t> payload) {
+    BakedReader r(payload);
+    std::int32_t width = 0, height = 0;
+    if (!r.Get(width) || !r.Get(height) || width <= 0 || height <= 0 || width > 8192 || height > 8192) return false;
+    std::vector<std::uint8_t> atlas(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (!r.GetBytes(atlas.data(), atlas.size())) return false;
+    std::vector<std::unordered_map<char32_t, Glyph>> glyphs(faces_.size());
+    for (auto& face : glyphs) {
+        std::uint32_t count = 0;
+        if (!r.Get(count) || count > 0x10000) return false;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t codepoint = 0;
+            Glyph g;
+            if (!r.Get(codepoint) || !r.Get(g)) return false;
+            face[codepoint] = g;
+        }
+    }
+    if (!r.Done()) return false;
+    atlasWidth_ = width;
+    atlasHeight_ = height;
+    atlas_ = std::move(atlas);
+    for (std::size_t i = 0; i < faces_.size(); ++i) faces_[i]->glyphs = std::move(glyphs[i]);
+    return true;
 }
 
 Font::~Font() = default;

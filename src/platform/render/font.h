@@ -1,12 +1,17 @@
 #pragma once
 // The game's typeface, Comfortaa (Bold and Regular), baked once into a signed-distance-field
 // glyph atlas so one texture serves every text size in the UI and in the 3D scene. CPU only: text
-// can be measured without a window.
+// can be measured without a window. Baking the distance fields is the slowest part of a start,
+// so the atlas is kept as a baked file (made at build time, else cached at the first start) and
+// only baked again when the font files or the baking change.
+
+#include "platform/storage/baked_file.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,9 +46,14 @@ public:
         float advance = 0.0f;    ///< pen advance in base pixels
     };
 
-    /// Reads both faces and bakes the atlas (printable ASCII and Latin-1). Throws
+    /// The name of the atlas's baked file.
+    static constexpr const char* kAtlasFile = "font-atlas.bin";
+
+    /// Reads both faces and takes the atlas (printable ASCII and Latin-1) from the first of
+    /// `places` whose baked file was made from these very faces; else bakes it and stores it in
+    /// places.cache (when set; a failed store only costs the next start the bake again). Throws
     /// std::runtime_error naming the file when a file cannot be read or is not a TrueType font.
-    explicit Font(const FontFiles& files);
+    explicit Font(const FontFiles& files, const BakedPlaces& places = {});
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -63,15 +73,26 @@ public:
     int AtlasHeight() const { return atlasHeight_; }
     /// Row-major, one byte per texel, bottom row first (ready for glTexImage2D); 128 = glyph edge.
     const std::vector<std::uint8_t>& AtlasPixels() const { return atlas_; }
+    /// What the atlas's baked file is: its key hashes both faces' bytes and the baking settings.
+    const BakedId& AtlasId() const { return atlasId_; }
+    /// The atlas and every glyph, as the baked file's payload.
+    std::vector<std::uint8_t> AtlasPayload() const;
+    /// True when the atlas came from a baked file, false when this font baked it.
+    bool AtlasWasLoaded() const { return atlasLoaded_; }
 
 private:
     struct FaceData;
     FaceData& face(FontFace f) const;
+    void BakeAtlas();
+    bool LoadAtlas(std::span<const std::uint8_t> payload);
+    void SetFallbacks();
 
     std::vector<std::uint8_t> atlas_;  // atlasWidth_ * atlasHeight_ texels
     int atlasWidth_ = 0;               // > 0 after construction
     int atlasHeight_ = 0;              // > 0 after construction
     std::vector<std::unique_ptr<FaceData>> faces_;  // two entries, index = FontFace
+    BakedId atlasId_;                  // kind "font-atlas", key of the faces and settings
+    bool atlasLoaded_ = false;         // the atlas came from a baked file
 };
 
 /// UTF-8 to code points; malformed bytes become U+FFFD.

@@ -55,4 +55,13 @@ GlProgram::GlProgram(const char* name, const char* vertexSource, const char* fra
 
 GlProgram::~GlProgram() { glDeleteProgram(id_); }
 
+GLint GlProgram::Uniform(const char* name) const {
+    // A program has a handful of uniforms: a scan beats hashing the name.
+    for (const Known& k : uniforms_)
+        if (std::strcmp(k.name.c_str(), name) == 0) return k.location;
+    const GLint location = glGetUniformLocation(id_, name);
+    uniforms_.push_back({name, location});
+    return location;
+}
+
 }  // namespace polyx

@@ -3,7 +3,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace polyx {
 
@@ -19,11 +21,17 @@ public:
     /// Makes the program current.
     void Use() const { glUseProgram(id_); }
     /// Location of a uniform, -1 when the driver optimised it away (setting -1 is harmless).
-    GLint Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+    /// Asked of the driver once per name, then remembered: a frame sets dozens of uniforms.
+    GLint Uniform(const char* name) const;
     GLuint Id() const { return id_; }
 
 private:
-    GLuint id_ = 0;  // linked program, owned
+    struct Known {
+        std::string name;
+        GLint location;
+    };
+    GLuint id_ = 0;                       // linked program, owned
+    mutable std::vector<Known> uniforms_; // every name asked for so far, with its location
 };
 
 }  // namespace polyx

@@ -364,11 +364,40 @@ const std::vector<std::string>& IconAtlas::Names() {
     return names;
 }
 
-IconAtlas::IconAtlas() {
+BakedId IconAtlas::Id() {
+    // Raise when an icon is drawn differently: the key sees only names, cell and palette.
+    constexpr std::uint32_t kDrawingRevision = 1;
+    std::uint64_t key = HashText("icons", kCell * 1000 + kColumns);
+    for (const std::string& name : Names()) key = HashText(name, key);
+    const glm::vec4 colours[] = {palette::Cube,     palette::Cone,    palette::Sphere,    palette::Cylinder,
+                                 palette::Capsule,  palette::Diamond, palette::Vermillion};
+    key = HashBytes({reinterpret_cast<const std::uint8_t*>(colours), sizeof colours}, key);
+    return {"icon-atlas", kDrawingRevision, key};
+}
+
+std::vector<std::uint8_t> IconAtlas::Payload() const {
+    BakedWriter w;
+    w.Put(static_cast<std::int32_t>(width_));
+    w.Put(static_cast<std::int32_t>(height_));
+    w.PutBytes(pixels_.data(), pixels_.size());
+    return std::move(w.bytes());
+}
+
+IconAtlas::IconAtlas(const BakedPlaces& places) {
     const auto& painters = Painters();
     const int rows = (static_cast<int>(painters.size()) + kColumns - 1) / kColumns;
     width_ = kColumns * kCell;
     height_ = rows * kCell;
+    const BakedPlaces built{places.readOnly, {}};
+    if (const auto baked = FindBaked(built, kAtlasFile, Id())) {
+        BakedReader r(baked->bytes);
+        std::int32_t w = 0, h = 0;
+        pixels_.resize(static_cast<std::size_t>(width_) * height_ * 4);
+        if (r.Get(w) && r.Get(h) && w == width_ && h == height_ && r.GetBytes(pixels_.data(), pixels_.size()) && r.Done()) {
+            loaded_ = true;
+            return;
+        }
+    }
     pixels_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
     for (std::size_t i = 0; i < painters.size(); ++i) {
         Canvas canvas;

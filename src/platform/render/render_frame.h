@@ -18,6 +18,8 @@ struct CameraView {
     glm::vec4 clearColour{0.80f, 0.90f, 0.97f, 1.0f};        ///< background at the top of the screen
     glm::vec4 clearColourBottom{0.98f, 0.93f, 0.86f, 1.0f};  ///< background at the bottom; used only when gradientBackground
     bool gradientBackground = true;                          ///< false: the whole background is clearColour
+
+    bool operator==(const CameraView&) const = default;
 };
 
 /// The one sun of the scene.
@@ -27,6 +29,8 @@ struct DirectionalLight {
     float intensity = 0.85f;                     ///< multiplier of colour, >= 0
     glm::vec3 ambient{0.40f, 0.44f, 0.52f};      ///< sky ambient; the ground ambient is a darker warm share of it
     bool shadows = true;                         ///< cast shadows from meshes with castShadow onto every mesh
+
+    bool operator==(const DirectionalLight&) const = default;
 };
 
 /// One mesh instance. Mesh names are the procedural meshes of MeshLibrary ("Cube", "Cone", "Sphere",
@@ -37,6 +41,8 @@ struct MeshDraw {
     std::string material;               ///< registered material name; "" or unknown = plain solid with `colour`
     glm::vec4 colour{1.0f};             ///< multiplies the material's colours; alpha < 1 draws it see-through
     bool castShadow = true;             ///< false: the mesh receives shadows but casts none
+
+    bool operator==(const MeshDraw&) const = default;
 };
 
 /// A flat two-point line (the aim line), drawn as a camera-facing strip.
@@ -46,6 +52,8 @@ struct LineDraw {
     glm::vec4 startColour{1.0f};        ///< colour at start, blended along the line
     glm::vec4 endColour{1.0f};          ///< colour at end
     float width = 0.15f;                ///< full width in world units, > 0
+
+    bool operator==(const LineDraw&) const = default;
 };
 
 /// Floating text in the 3D scene (the score pop-ups), drawn on top of the scene.
@@ -56,6 +64,8 @@ struct Text3DDraw {
     glm::vec4 colour{1.0f};             ///< fill colour
     glm::vec4 outlineColour{0.0f, 0.0f, 0.0f, 0.55f};  ///< outline colour; alpha 0 = no outline
     bool billboard = true;              ///< true: faces the camera; false: lies in the model's x-y plane
+
+    bool operator==(const Text3DDraw&) const = default;
 };
 
 /// One particle of an effect: a camera-facing soft disc.
@@ -63,6 +73,8 @@ struct ParticleDraw {
     glm::vec3 position{0.0f};           ///< centre, world space
     float size = 0.2f;                  ///< diameter in world units
     glm::vec4 colour{1.0f};             ///< colour and opacity
+
+    bool operator==(const ParticleDraw&) const = default;
 };
 
 /// One run of UI text with its own size (the `<size=N>` markup is parsed by the caller).

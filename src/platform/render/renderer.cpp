@@ -13,8 +13,10 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -59,15 +61,46 @@ std::vector<Material> BuiltInMaterials() {
     return m;
 }
 
-// Texture from CPU pixels, with mipmaps so small UI icons and text stay smooth.
-GLuint UploadTexture(GLenum internalFormat, GLenum format, int width, int height, const void* pixels) {
+// The next smaller mip level of `texels` (`channels` bytes a texel): each texel the mean of the
+// 2 x 2 it covers, the last row or column repeated where a side is odd.
+std::vector<std::uint8_t> HalveTexels(const std::vector<std::uint8_t>& texels, int width, int height, int channels,
+                                      int& outWidth, int& outHeight) {
+    outWidth = std::max(width / 2, 1);
+    outHeight = std::max(height / 2, 1);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(outWidth) * outHeight * channels);
+    for (int y = 0; y < outHeight; ++y) {
+        const std::uint8_t* row0 = &texels[static_cast<std::size_t>(std::min(2 * y, height - 1)) * width * channels];
+        const std::uint8_t* row1 = &texels[static_cast<std::size_t>(std::min(2 * y + 1, height - 1)) * width * channels];
+        std::uint8_t* dst = &out[static_cast<std::size_t>(y) * outWidth * channels];
+        for (int x = 0; x < outWidth; ++x) {
+            const int x0 = std::min(2 * x, width - 1) * channels, x1 = std::min(2 * x + 1, width - 1) * channels;
+            for (int c = 0; c < channels; ++c)
+                dst[x * channels + c] =
+                    static_cast<std::uint8_t>((row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c] + 2) / 4);
+        }
+    }
+    return out;
+}
+
+// Texture from CPU pixels, with mipmaps so small UI icons and text stay smooth. The levels are
+// made here: a software driver's own mipmap pass costs more than the rest of the renderer's set-up.
+GLuint UploadTexture(GLenum internalFormat, GLenum format, int width, int height, const std::vector<std::uint8_t>& pixels) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int channels = format == GL_RGBA ? 4 : 1;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE,
-                 pixels);
-    glGenerateMipmap(GL_TEXTURE_2D);
+                 pixels.data());
+    std::vector<std::uint8_t> level = pixels;
+    for (int mip = 1; width > 1 || height > 1; ++mip) {
+        int w = 0, h = 0;
+        level = HalveTexels(level, width, height, channels, w, h);
+        width = w;
+        height = h;
+        glTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE,
+                     level.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -107,11 +140,44 @@ struct StreamBuffer {
     }
 };
 
+// Resting shapes still creep by a hundred-thousandth of a unit a frame while they settle. A
+// picture (or shadow map) kept while a transform stays this close to the one it was drawn
+// with is off by a twentieth of a pixel at most, and is drawn again before the drift shows:
+// it is compared with the drawn transform, not the last frame's.
+constexpr float kKeptTranslation = 1e-3f;  // world units
+constexpr float kKeptLinear = 1e-4f;       // rotation and scale entries
+
+bool NearlySameModel(const float* a, const float* b) {
+    for (int i = 0; i < 16; ++i) {
+        if (i % 4 == 3) {
+            if (a[i] != b[i]) return false;  // the projective row: 0 0 0 1 in any model
+        } else if (std::abs(a[i] - b[i]) > (i >= 12 ? kKeptTranslation : kKeptLinear)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Mesh `i` of two lists of one length looks the same in both.
+bool NearlySameMeshes(const std::vector<MeshDraw>& a, const std::vector<MeshDraw>& b, std::size_t i) {
+    const MeshDraw &x = a[i], &y = b[i];
+    return x.mesh == y.mesh && x.material == y.material && x.colour == y.colour && x.castShadow == y.castShadow &&
+           NearlySameModel(glm::value_ptr(x.model), glm::value_ptr(y.model));
+}
+
+bool NearlySameMeshes(const std::vector<MeshDraw>& a, const std::vector<MeshDraw>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!NearlySameMeshes(a, b, i)) return false;
+    return true;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
     explicit Impl(const RendererOptions& options)
-        : font(options.fonts),
+        : font(options.fonts, options.baked),
+          icons(options.baked),
           uiBatch(font, icons),
           effectsBatch(font),
           meshProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment),
@@ -119,16 +185,19 @@ struct Renderer::Impl {
           backgroundProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment),
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
           uiProgram("ui", shaders::kUiVertex, shaders::kUiFragment),
-          shadowSize(std::max(options.shadowMapSize, 64)) {
+          shadowSize(std::max(options.shadowMapSize, 64)),
+          msaaSamples(options.msaaSamples) {
         for (const std::string& name : ProceduralMeshNames()) {
             meshIndex[name] = static_cast<int>(meshes.size());
             const bool doubleSided = name == "Plane" || name == "Quad";
             meshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name), doubleSided));
             shadowMeshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name, MeshDetail::Coarse), doubleSided));
         }
+        boardMesh = meshIndex.at("Plane");
+        wallMesh = meshIndex.at("Box");
         for (const Material& m : BuiltInMaterials()) Register(m);
-        fontTexture = UploadTexture(GL_R8, GL_RED, font.AtlasWidth(), font.AtlasHeight(), font.AtlasPixels().data());
-        iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels().data());
+        fontTexture = UploadTexture(GL_R8, GL_RED, font.AtlasWidth(), font.AtlasHeight(), font.AtlasPixels());
+        iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels());
         CreateShadowMap();
         glGenBuffers(1, &instanceBuffer.id);
         glGenBuffers(1, &effectsVertices.id);
@@ -142,6 +211,7 @@ struct Renderer::Impl {
     }
 
     ~Impl() {
+        DeleteSceneTargets();
         glDeleteVertexArrays(1, &uiVao);
         glDeleteVertexArrays(1, &effectsVao);
         glDeleteVertexArrays(1, &emptyVao);
@@ -155,6 +225,7 @@ struct Renderer::Impl {
 
     void Register(const Material& m) {
         if (m.name.empty()) return;
+        sceneValid = false;  // the kept picture may show the material's old colours
         const auto it = materialIndex.find(m.name);
         if (it != materialIndex.end()) {
             materials[static_cast<std::size_t>(it->second)] = m;
@@ -224,15 +295,20 @@ struct Renderer::Impl {
         glBindVertexArray(0);
     }
 
+    // Draw order of a mesh among the opaque ones: the walls just before the board, which
+    // stays last; every other mesh in its own order.
+    int DrawRank(int mesh) const {
+        const int n = static_cast<int>(meshes.size());
+        return mesh == boardMesh ? 2 * n + 1 : mesh == wallMesh ? 2 * n : mesh;
+    }
+
     // Sorts the frame's meshes into groups of one mesh and one material and streams their
     // instances: the main pass's groups first, then the shadow casters grouped by mesh.
     void PrepareInstances(const RenderFrame& frame) {
         groups.clear();
         shadowGroups.clear();
         instances.clear();
-        struct Keyed { int mesh, material; bool blended; const MeshDraw* draw; };
-        std::vector<Keyed> keyed;
-        keyed.reserve(frame.meshes.size());
+        keyed.clear();
         for (const MeshDraw& d : frame.meshes) {
             const auto m = meshIndex.find(d.mesh);
             if (m == meshIndex.end()) continue;
@@ -242,9 +318,12 @@ struct Renderer::Impl {
             if (alpha <= 0.0f) continue;
             keyed.push_back({m->second, material, alpha < 0.999f, &d});
         }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        // Opaque first; among them the shapes before the walls before the board (mesh order
+        // puts the shapes first, and the walls are moved ahead of the board), so the board's
+        // costly pixels behind a shape or a wall fail the depth test before they are shaded.
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
             if (a.blended != b.blended) return !a.blended;
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.mesh != b.mesh) return DrawRank(a.mesh) < DrawRank(b.mesh);
             return a.material < b.material;
         });
         for (const Keyed& k : keyed) {
@@ -266,12 +345,71 @@ struct Renderer::Impl {
         instanceBuffer.Upload(GL_ARRAY_BUFFER, instances.data(), instances.size() * sizeof(MeshInstance));
     }
 
+    // The casters of this frame, as drawn into the map: their meshes, counts and instances.
+    bool SameCastersAsTheMap(const glm::mat4& sun) const {
+        if (!shadowMapValid || sun != shadowMapSun || shadowGroups.size() != shadowMapGroups.size()) return false;
+        for (std::size_t i = 0; i < shadowGroups.size(); ++i)
+            if (shadowGroups[i].mesh != shadowMapGroups[i].mesh || shadowGroups[i].count != shadowMapGroups[i].count)
+                return false;
+        const std::size_t first = shadowGroups.empty() ? 0 : static_cast<std::size_t>(shadowGroups.front().first);
+        if (instances.size() - first != shadowMapCasters.size()) return false;
+        for (std::size_t i = 0; i < shadowMapCasters.size(); ++i)
+            if (!NearlySameModel(instances[first + i].model, shadowMapCasters[i].model)) return false;
+        return true;
+    }
+
+    // The texels of the map that this frame's casters changed (x, y, width, height), when the
+    // map holds the same casters in the same order seen from the same sun and only some of them
+    // moved; false when the whole map must be drawn again.
+    bool ChangedTexels(const glm::mat4& sun, glm::ivec4& rect) const {
+        if (!shadowMapValid || sun != shadowMapSun || shadowGroups.size() != shadowMapGroups.size()) return false;
+        for (std::size_t i = 0; i < shadowGroups.size(); ++i)
+            if (shadowGroups[i].mesh != shadowMapGroups[i].mesh || shadowGroups[i].count != shadowMapGroups[i].count)
+                return false;
+        const std::size_t first = static_cast<std::size_t>(shadowGroups.front().first);
+        if (instances.size() - first != shadowMapCasters.size()) return false;
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (std::size_t i = 0; i < shadowMapCasters.size(); ++i) {
+            if (NearlySameModel(instances[first + i].model, shadowMapCasters[i].model)) continue;
+            for (const float* model : {instances[first + i].model, shadowMapCasters[i].model}) {
+                const glm::mat4 toMap = sun * glm::make_mat4(model);
+                for (int c = 0; c < 8; ++c) {
+                    const glm::vec4 q = toMap * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+                    const glm::vec2 texel = (glm::vec2(q) / q.w * 0.5f + 0.5f) * static_cast<float>(shadowSize);
+                    lo = glm::min(lo, texel);
+                    hi = glm::max(hi, texel);
+                }
+            }
+        }
+        // Two texels of margin for the filter's reach.
+        const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), glm::ivec2(shadowSize));
+        const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), glm::ivec2(shadowSize));
+        rect = glm::ivec4(a, glm::max(b - a, glm::ivec2(0)));
+        return true;
+    }
+
     void DrawShadowPass(const RenderFrame& frame) {
         shadowsOn = frame.light.shadows && !shadowGroups.empty();
         if (!shadowsOn) return;
         lightViewProjection = FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld);
+        // Between launches nothing that casts moves: the map drawn then still holds. During one,
+        // only the texels the moving shapes left and reach are drawn again.
+        if (SameCastersAsTheMap(lightViewProjection)) return;
+        glm::ivec4 part(0, 0, shadowSize, shadowSize);
+        const bool partial = ChangedTexels(lightViewProjection, part);
+        shadowMapValid = true;
+        shadowMapSun = lightViewProjection;
+        shadowMapGroups = shadowGroups;
+        const std::size_t first = static_cast<std::size_t>(shadowGroups.front().first);
+        shadowMapCasters.assign(instances.begin() + static_cast<std::ptrdiff_t>(first), instances.end());
+        ++stats.shadowMapDraws;
+        stats.shadowMapTexels = part.z * part.w;
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
+        if (partial) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(part.x, part.y, part.z, part.w);
+        }
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -284,6 +422,7 @@ struct Renderer::Impl {
         glUniformMatrix4fv(shadowProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
         for (const DrawGroup& g : shadowGroups) Count(shadowMeshes[static_cast<std::size_t>(g.mesh)]->DrawInstanced(instanceBuffer.id, g.first, g.count));
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -291,15 +430,16 @@ struct Renderer::Impl {
         const CameraView& c = frame.camera;
         glClearColor(c.clearColour.r, c.clearColour.g, c.clearColour.b, 1.0f);
         glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(c.gradientBackground ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    // Drawn after the opaque meshes at the far plane, so only the pixels they left bare pay for it.
+    // Drawn first over the whole screen, in place of clearing the colour, with no depth test: a
+    // software rasteriser pays more for testing every sample of a screen-wide triangle against
+    // the meshes' depth than for shading this gradient everywhere.
     void DrawBackground(const RenderFrame& frame) {
         const CameraView& c = frame.camera;
         if (!c.gradientBackground) return;
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
@@ -433,20 +573,177 @@ struct Renderer::Impl {
         stats.triangles += triangles;
     }
 
+    // The 3D part of `frame` is the one the kept picture shows (meshes within a hair's breadth).
+    bool SameSceneAsKept(const RenderFrame& frame) const {
+        return sceneValid && frame.target.framebufferSize == kept.target.framebufferSize && frame.camera == kept.camera &&
+               frame.light == kept.light && NearlySameMeshes(frame.meshes, kept.meshes) && frame.lines == kept.lines &&
+               frame.particles == kept.particles && frame.texts3D == kept.texts3D;
+    }
+
+    // (Re)makes the scene's framebuffers for `size`: multisampled colour and depth to draw into,
+    // and the single-sampled picture they resolve into.
+    void SizeSceneTargets(glm::ivec2 size) {
+        if (size == sceneSize) return;
+        DeleteSceneTargets();
+        sceneSize = size;
+        GLint maxSamples = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        const int samples = std::clamp(msaaSamples, 0, std::max(maxSamples, 0));
+        glGenRenderbuffers(2, sceneBuffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[1]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glGenFramebuffers(2, sceneFbos);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneBuffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
+        const GLenum drawn = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glGenTextures(1, &scenePicture);
+        glBindTexture(GL_TEXTURE_2D, scenePicture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scenePicture, 0);
+        const GLenum resolved = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (drawn != GL_FRAMEBUFFER_COMPLETE || resolved != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("the scene's framebuffers are incomplete");
+    }
+
+    void DeleteSceneTargets() {
+        if (sceneFbos[0]) glDeleteFramebuffers(2, sceneFbos);
+        if (sceneBuffers[0]) glDeleteRenderbuffers(2, sceneBuffers);
+        if (scenePicture) glDeleteTextures(1, &scenePicture);
+        sceneFbos[0] = sceneFbos[1] = sceneBuffers[0] = sceneBuffers[1] = scenePicture = 0;
+        sceneSize = glm::ivec2(0);
+        sceneValid = false;
+    }
+
+    // The part of the screen a frame changed against the kept picture, as x, y, width, height in
+    // pixels: where the meshes that moved (or changed colour) stood and stand, and, for casters,
+    // the ground their shadows can reach. False when the whole scene must be drawn again: no
+    // kept picture, another camera, sun or sun's view (every shadow shifts), other effects, or
+    // meshes added or removed.
+    bool ChangedRect(const RenderFrame& frame, const glm::mat4& sun, glm::ivec4& rect) const {
+        if (!sceneValid || frame.target.framebufferSize != kept.target.framebufferSize || !(frame.camera == kept.camera) ||
+            !(frame.light == kept.light) || sun != keptSun || frame.meshes.size() != kept.meshes.size() ||
+            !(frame.lines == kept.lines) || !(frame.particles == kept.particles) || !(frame.texts3D == kept.texts3D))
+            return false;
+        const glm::vec3 d = glm::normalize(frame.light.direction);
+        if (d.y > -0.05f) return false;  // a grazing sun throws shadows across the whole board
+        auto corners = [](const glm::mat4& model, auto&& visit) {
+            for (int c = 0; c < 8; ++c)
+                visit(glm::vec3(model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)));
+        };
+        float ground = std::numeric_limits<float>::max();  // lowest point of any mesh: where shadows end
+        for (const MeshDraw& m : frame.meshes) corners(m.model, [&](glm::vec3 p) { ground = std::min(ground, p.y); });
+        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        const glm::vec2 size(frame.target.framebufferSize);
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        bool any = false, behind = false;
+        auto add = [&](glm::vec3 p) {
+            const glm::vec4 clip = viewProjection * glm::vec4(p, 1.0f);
+            if (clip.w <= 1e-4f) { behind = true; return; }
+            const glm::vec2 px = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * size;
+            lo = glm::min(lo, px);
+            hi = glm::max(hi, px);
+        };
+        for (std::size_t i = 0; i < frame.meshes.size(); ++i) {
+            const MeshDraw &now = frame.meshes[i], &was = kept.meshes[i];
+            if (NearlySameMeshes(frame.meshes, kept.meshes, i)) continue;
+            any = true;
+            for (const MeshDraw* m : {&now, &was}) {
+                const bool casts = now.castShadow || was.castShadow;
+                corners(m->model, [&](glm::vec3 p) {
+                    add(p);
+                    if (casts) add(p + d * ((ground - p.y) / d.y));
+                });
+            }
+        }
+        if (!any || behind) return any ? false : (rect = glm::ivec4(0), true);
+        // Two pixels of margin for the edges' samples and the shadows' soft rims.
+        const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), frame.target.framebufferSize);
+        const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), frame.target.framebufferSize);
+        rect = glm::ivec4(a, b - a);
+        // Most of the screen: drawing it all costs no more and keeps no seams to think about.
+        return static_cast<float>(rect.z) * static_cast<float>(rect.w) < 0.6f * size.x * size.y;
+    }
+
+    // Draws the scene into its multisampled buffers and resolves them into the kept picture:
+    // all of it, or only `part` (x, y, width, height) when the rest of the picture still holds.
+    void DrawScene(const RenderFrame& frame) {
+        PrepareInstances(frame);
+        const glm::mat4 sun = frame.light.shadows && !shadowGroups.empty()
+                                  ? FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld)
+                                  : glm::mat4(1.0f);
+        glm::ivec4 part(0);
+        const bool partial = ChangedRect(frame, sun, part);
+        if (partial && (part.z <= 0 || part.w <= 0)) return;  // nothing visible changed
+        DrawShadowPass(frame);
+        const glm::ivec2 size = frame.target.framebufferSize;
+        if (!partial) part = glm::ivec4(0, 0, size);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
+        glViewport(0, 0, size.x, size.y);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (partial) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(part.x, part.y, part.z, part.w);
+        }
+        Clear(frame);
+        DrawBackground(frame);
+        DrawMeshes(frame, false);
+        DrawMeshes(frame, true);
+        DrawEffects(frame);
+        glDisable(GL_SCISSOR_TEST);
+        // Resolve the samples into the kept picture.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
+        glBlitFramebuffer(part.x, part.y, part.x + part.z, part.y + part.w, part.x, part.y, part.x + part.z,
+                          part.y + part.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        stats.sceneDraws = 1;
+        stats.scenePixels = part.z * part.w;
+        if (partial) {
+            // Only the meshes that moved are kept anew: the others are still compared with the
+            // transform the rest of the picture shows.
+            for (std::size_t i = 0; i < frame.meshes.size(); ++i)
+                if (!NearlySameMeshes(frame.meshes, kept.meshes, i)) kept.meshes[i] = frame.meshes[i];
+            return;
+        }
+        sceneValid = true;
+        keptSun = sun;
+        kept.target = frame.target;
+        kept.camera = frame.camera;
+        kept.light = frame.light;
+        kept.meshes = frame.meshes;
+        kept.lines = frame.lines;
+        kept.particles = frame.particles;
+        kept.texts3D = frame.texts3D;
+    }
+
     void Render(const RenderFrame& frame) {
         stats = {};
         // A minimised window has no pixels to draw into.
         if (frame.target.framebufferSize.x <= 0 || frame.target.framebufferSize.y <= 0) return;
-        PrepareInstances(frame);
-        DrawShadowPass(frame);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, frame.target.framebufferSize.x, frame.target.framebufferSize.y);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        Clear(frame);
-        DrawMeshes(frame, false);
-        DrawBackground(frame);
-        DrawMeshes(frame, true);
-        DrawEffects(frame);
+        const glm::ivec2 size = frame.target.framebufferSize;
+        if (frame.meshes.empty() && frame.lines.empty() && frame.particles.empty() && frame.texts3D.empty()) {
+            // Only the sky behind the UI (the splash, menus over no board): it has no edges to
+            // smooth, so it is drawn straight onto the framebuffer.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, size.x, size.y);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            Clear(frame);
+            DrawBackground(frame);
+        } else {
+            SizeSceneTargets(size);
+            // Between launches nothing in the scene moves: only the UI over it changes.
+            if (!SameSceneAsKept(frame)) DrawScene(frame);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, size.x, size.y);
+        }
+        // The UI's edges are smoothed by its own distance fields: it needs no samples.
         DrawUi(frame);
         glBindVertexArray(0);
     }
@@ -469,10 +766,25 @@ struct Renderer::Impl {
     std::vector<DrawGroup> groups;                       // this frame's main-pass groups
     std::vector<DrawGroup> shadowGroups;                 // this frame's caster groups
     std::vector<MeshInstance> instances;                 // both group lists index into this
+    struct Keyed { int mesh, material; bool blended; const MeshDraw* draw; };
+    std::vector<Keyed> keyed;                            // this frame's drawable meshes, kept for its capacity
+    int boardMesh = -1, wallMesh = -1;                   // "Plane" and "Box" in meshes
+    bool shadowMapValid = false;                         // the map holds shadowMapCasters seen from shadowMapSun
+    glm::mat4 shadowMapSun{1.0f};                        // the sun's view the map was drawn with
+    std::vector<DrawGroup> shadowMapGroups;              // the caster groups drawn into the map
+    std::vector<MeshInstance> shadowMapCasters;          // their instances, in group order
     glm::mat4 lightViewProjection{1.0f};                 // this frame's sun view
     float shadowTexelWorld = 0.0f;                       // world size of a shadow texel
     bool shadowsOn = false;                              // the shadow map holds this frame's casters
     RenderStats stats;                                   // of the last Render
+    int msaaSamples;                                     // asked-for samples of the scene's edges
+    glm::ivec2 sceneSize{0};                             // size of the scene's framebuffers, 0 = none yet
+    GLuint sceneBuffers[2] = {0, 0};                     // multisampled colour and depth, owned
+    GLuint sceneFbos[2] = {0, 0};                        // drawn into (the buffers), resolved into (the picture)
+    GLuint scenePicture = 0;                             // the resolved scene, owned
+    bool sceneValid = false;                             // scenePicture shows `kept`
+    RenderFrame kept;                                    // the 3D part of the frame scenePicture shows (no UI)
+    glm::mat4 keptSun{1.0f};                             // the sun's view its shadows were drawn with
 };
 
 Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>(options)) {}

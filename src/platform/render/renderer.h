@@ -17,7 +17,9 @@ namespace polyx {
 
 struct RendererOptions {
     FontFiles fonts = FontFiles::Default();  ///< the UI and 3D text faces
+    BakedPlaces baked = BakedPlaces::Default({});  ///< where the glyph atlas's baked file is found and kept
     int shadowMapSize = 1024;                ///< side of the sun's depth map in texels, >= 64
+    int msaaSamples = 4;                     ///< samples of the 3D scene's edges (0 = none; capped by the driver)
 };
 
 /// What the last Render call cost.
@@ -25,6 +27,10 @@ struct RenderStats {
     int drawCalls = 0;  ///< glDraw* calls, all passes
     int triangles = 0;  ///< triangles submitted, all passes
     int instances = 0;  ///< mesh instances drawn in the main pass
+    int shadowMapDraws = 0;  ///< 1 when the sun's shadow map was drawn again, 0 when the last one still held
+    int shadowMapTexels = 0; ///< texels of the map drawn again: all of them, or the part moving casters touch
+    int sceneDraws = 0;      ///< 1 when the 3D scene was drawn again, 0 when the last one still held
+    int scenePixels = 0;     ///< pixels of the scene drawn again: all of them, or the part that changed
 };
 
 class Renderer {
@@ -47,8 +53,11 @@ public:
     /// "ShapeDiamond", in the kind's palette colour.
     static const std::vector<std::string>& BuiltInMaterialNames();
 
-    /// Draws `frame` into the current default framebuffer (the caller swaps). The GL state it
-    /// leaves is its own; callers that draw with GL themselves must set theirs.
+    /// Draws `frame` into the current default framebuffer (the caller swaps). The 3D scene is
+    /// drawn, multisampled, into a picture of its own and copied onto the framebuffer, then the
+    /// UI is drawn over it; a frame whose 3D part (camera, sun, meshes, lines, particles, 3D
+    /// texts) equals the last one's copies the kept picture instead of drawing the scene again.
+    /// The GL state it leaves is its own; callers that draw with GL themselves must set theirs.
     void Render(const RenderFrame& frame);
 
     /// The font the UI and 3D text use, for measuring text in layout.
