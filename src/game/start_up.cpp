@@ -1,6 +1,7 @@
 // The controller's start handling and the start-up routine: the welcome panel, the stored board
 // material, both save files loaded before the first menu frame, the poses the frame and the play
-// field return to, the menu music from silence, and 2.5 s later the main menu or the tutorial.
+// field return to, the stored sound switches, the menu music from silence, and 2.5 s later the
+// main menu or the tutorial.
 #include "game/game_manager.h"
 
 #include "audio/sound_manager.h"
@@ -49,6 +50,10 @@ void GameManager::Start() {
   if (secHandGO) secHandRT = secHandGO->GetComponent<RectTransform>();
   if (minHandGO) minHandRT = minHandGO->GetComponent<RectTransform>();
   if (game) originalRotation = game->rotation();
+  // A stored "off" holds from the very first frame: the switches are applied before the menu
+  // music starts, and again with the menu. Otherwise the intro would swell to full volume under
+  // the welcome panel of a player who turned the sound off.
+  SetAllFromStoredPrefs();
   if (AudioSource* intro = soundManager->introMusic) {
     intro->SetVolume(0.f);
     inMenuMusicVol = 0.f;

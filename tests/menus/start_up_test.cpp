@@ -85,16 +85,31 @@ TEST_F(StartUp, StoredSwitchesDecideTheFirstScreenAndTheBoard) {
   }
 }
 
-TEST_F(StartUp, MusicStoredOffStillFadesInUnderTheWelcomePanelAndFallsSilentAtTheMenu) {
-  const MenuRun r = Play("seconds 2.3\ndump\nseconds 0.3\ndump\n", "--pref musicON=0 --pref soundON=0 --pref rotateON=0");
+// Every source that plays in the dump's frame plays at no gain.
+void ExpectSilent(const json& d, const std::string& when) {
+  for (const auto& [name, s] : d["audio"].items()) {
+    if (s["playing"].get<bool>()) {
+      EXPECT_TRUE(s["volume"].get<double>() == 0.0 || d["sfxVolumeDb"].get<double>() <= -80.0) << name << " sounds " << when;
+    }
+  }
+  EXPECT_EQ(d["audio"]["introMusic"]["volume"], 0.0) << when;
+  EXPECT_LE(d["sfxVolumeDb"].get<double>(), -80.0) << when;
+}
+
+TEST_F(StartUp, MusicAndSoundStoredOffAreSilentFromTheFirstFrame) {
+  const MenuRun r =
+      Play("frames 1\ndump\nseconds 2.3\ndump\nseconds 0.3\ndump\n", "--pref musicON=0 --pref soundON=0 --pref rotateON=0");
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<json> d = r.dumps();
-  EXPECT_GT(d[0]["audio"]["introMusic"]["volume"].get<double>(), 0.9);
-  EXPECT_EQ(d[1]["audio"]["introMusic"]["volume"], 0.0);
-  EXPECT_EQ(d[1]["images"]["musicButton"], "music_off");
-  EXPECT_EQ(d[1]["images"]["soundFXButton"], "sound_off");
-  EXPECT_EQ(d[1]["images"]["rotateButton"], "rotate_locked");
-  EXPECT_LE(d[1]["sfxVolumeDb"].get<double>(), -80.0);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_TRUE(d[0]["audio"]["introMusic"]["playing"].get<bool>()) << "the menu music runs, silenced";
+  ExpectSilent(d[0], "in the first frame");
+  ExpectSilent(d[1], "under the welcome panel");
+  ExpectSilent(d[2], "at the menu");
+  EXPECT_TRUE(IsActive(d[2], "musicPanel")) << "the rest of the start-up is as before";
+  EXPECT_EQ(d[2]["images"]["musicButton"], "music_off");
+  EXPECT_EQ(d[2]["images"]["soundFXButton"], "sound_off");
+  EXPECT_EQ(d[2]["images"]["rotateButton"], "rotate_locked");
 }
 
 // The tutorial's switch is stored at once; the next start opens the main menu directly, and the
