@@ -159,6 +159,13 @@ class GameManager : public Behaviour {
   void RouteTouches();
   /// Frame step 2: swings `game` back towards originalRotation.
   void ReturnToRest();
+  /// How far, in pixels, a finger landing beside a shape still holds it: half a finger's width
+  /// (a finger is about 7 mm across) from the shape's outline, from the screen's DPI, or for an
+  /// unknown screen as on a phone held upright (its short side about 65 mm).
+  float FingerReachPixels() const;
+  /// The free shape whose outline on screen is nearest to `p` within FingerReachPixels(), or
+  /// null: what a near miss holds.
+  GameObject* ShapeWithinReach(glm::vec2 p) const;
 
   // --- win and loss (win_loss.cpp) ------------------------------------------------------------------
   /// The board is cleared; the caller has set winning.
