@@ -17,6 +17,8 @@ namespace {
 
 double R1(double v) { return std::isfinite(v) ? std::round(v * 10.0) / 10.0 : 0.0; }
 json Rect(const glm::vec4& r) { return {R1(r.x), R1(r.y), R1(r.z), R1(r.w)}; }
+double R3(double v) { return std::isfinite(v) ? std::round(v * 1000.0) / 1000.0 : 0.0; }
+json Colour(const glm::vec4& c) { return {R3(c.r), R3(c.g), R3(c.b), R3(c.a)}; }
 
 // The game's typeface, read once per run and only when a dump asks for text extents.
 const Font* MeasuringFont() {
@@ -62,10 +64,10 @@ Ink InkOf(const std::vector<TextRun>& runs, bool bold, glm::vec4 rect, TextAlign
 }
 
 void AddText(json& out, const std::string& name, const std::vector<TextRun>& runs, bool bold, glm::vec4 rect,
-             TextAlignH h, TextAlignV v, float alpha) {
+             TextAlignH h, TextAlignV v, glm::vec4 colour, float alpha) {
   const Ink ink = InkOf(runs, bold, rect, h, v);
   out.push_back({{"name", name}, {"kind", "text"}, {"rect", Rect(rect)}, {"ink", Rect(ink.rect)},
-                 {"size", R1(ink.smallest)}, {"alpha", R1(alpha)}, {"order", out.size()}});
+                 {"size", R1(ink.smallest)}, {"colour", Colour(colour)}, {"alpha", R1(alpha)}, {"order", out.size()}});
 }
 
 void Collect(GameObject* o, glm::ivec2 screen, float scale, json& out) {
@@ -80,12 +82,13 @@ void Collect(GameObject* o, glm::ivec2 screen, float scale, json& out) {
       std::vector<TextRun> runs;
       for (const SizedRun& r : ParseSizeMarkup(t->text, t->fontSize)) runs.push_back({r.text, r.size * scale});
       if (runs.empty()) continue;
-      AddText(out, name, runs, t->bold, rect, AlignH(t->align.h), AlignV(t->align.v), t->colour.a * t->alpha);
+      AddText(out, name, runs, t->bold, rect, AlignH(t->align.h), AlignV(t->align.v), t->colour, t->colour.a * t->alpha);
       continue;
     }
     if (auto* im = dynamic_cast<UiImage*>(comp)) {
       e["kind"] = im->sprite.empty() ? "panel" : "image";
       e["alpha"] = R1(im->colour.a * im->alpha);
+      e["colour"] = Colour(im->colour);
     } else if (auto* b = dynamic_cast<Button*>(comp)) {
       e["kind"] = "button";
       e["alpha"] = R1(b->colour.a * b->alpha);
@@ -102,7 +105,7 @@ void Collect(GameObject* o, glm::ivec2 screen, float scale, json& out) {
         // Drawn to the left of the switch, right-aligned, as the renderer draws it.
         const glm::vec4 labelRect(rect.x - 400.f * scale, rect.y, 390.f * scale, rect.w);
         AddText(out, name + ".label", {{g->label, g->fontSize * scale}}, true, labelRect, TextAlignH::Right,
-                TextAlignV::Middle, g->alpha);
+                TextAlignV::Middle, g->colour, g->alpha);
         continue;
       }
     } else if (auto* f = dynamic_cast<InputField*>(comp)) {

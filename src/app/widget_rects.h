@@ -13,7 +13,8 @@ class World;
 /// over earlier ones and take taps first):
 ///   {name, kind ("text"|"button"|"toggle"|"input"|"panel"|"image"), rect:[x,y,w,h] (pixels,
 ///    origin lower-left), order, alpha, and by kind: ink:[x,y,w,h] (texts: the laid-out glyphs),
-///    size (texts: the smallest glyph size in pixels), interactable and handler (buttons, toggles,
+///    size (texts: the smallest glyph size in pixels), colour (texts, panels, images: [r,g,b,a] as
+///    set, before the fade in alpha), interactable and handler (buttons, toggles,
 ///    inputs), layer (the sort order of its canvas; the banner draws at 900)}
 /// A toggle's label is an extra text entry named "<toggle>.label".
 nlohmann::json WidgetRects(World& world, glm::ivec2 screen);

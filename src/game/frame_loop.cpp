@@ -88,6 +88,7 @@ void GameManager::FrameRunningWork() {
     std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, s % 60);
     timerText->text = buf;
   }
+  ShowClockWarning(timer < kClockWarningSeconds);
 
   // 3.2 move indicators
   if (levelManager->moves != levelManager->prevMoves) {
@@ -130,6 +131,14 @@ void GameManager::FrameRunningWork() {
   // 3.6 ticking for the last seconds
   if (timer < 6.0f && soundManager->ticking && !soundManager->ticking->isPlaying() && considerTimer)
     soundManager->ticking->Play();
+}
+
+void GameManager::ShowClockWarning(bool on) {
+  // The clock turns red with the ticking, so the player sees the frame is about to drop.
+  const glm::vec4 warning(0.86f, 0.12f, 0.10f, 1.f);
+  if (timerText) timerText->colour = on ? warning : clockTextColour;
+  if (timerWatchBackGO)
+    if (auto* disc = timerWatchBackGO->GetComponent<UiImage>()) disc->colour = on ? warning : clockBackColour;
 }
 
 void GameManager::SettleMove() {

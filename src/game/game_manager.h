@@ -123,6 +123,9 @@ class GameManager : public Behaviour {
   std::vector<GameObject*> horse;  ///< move indicators, one per move
   Text* levelText = nullptr;
   Text* timerText = nullptr;
+  GameObject* timerWatchBackGO = nullptr;  ///< the disc behind the clock face; red with the text near the time-out
+  glm::vec4 clockTextColour{1.f};          ///< timerText's colour as the scene gives it, captured at start
+  glm::vec4 clockBackColour{1.f};          ///< the same for timerWatchBackGO
   GameObject *mainMenuPanel = nullptr, *game = nullptr, *mainMenuObjects = nullptr, *mainmenuBG = nullptr,
              *gameBG = nullptr, *imagePolyx = nullptr, *shadowMusic = nullptr, *shadowSFX = nullptr;
   GameObject *levelSelectionPanel = nullptr, *tutorPanel = nullptr;
@@ -280,6 +283,10 @@ class GameManager : public Behaviour {
  private:
   void FrameRunningWork();
   void SettleMove();
+  /// The clock's text and disc in red (`on`) or in their scene colours.
+  void ShowClockWarning(bool on);
+  /// Seconds left at which the clock turns red: when the ticking starts.
+  static constexpr float kClockWarningSeconds = 6.f;
   void ShowFloatingScore();
   Routine GameWinWaitForAnimScore();
   Routine WinPanelAfter(float delay);

@@ -47,6 +47,9 @@ void GameManager::Start() {
     frameInitPosition = frameGO->position();
     frameInitRotation = frameGO->rotation();
   }
+  if (timerText) clockTextColour = timerText->colour;
+  if (timerWatchBackGO)
+    if (auto* disc = timerWatchBackGO->GetComponent<UiImage>()) clockBackColour = disc->colour;
   if (secHandGO) secHandRT = secHandGO->GetComponent<RectTransform>();
   if (minHandGO) minHandRT = minHandGO->GetComponent<RectTransform>();
   if (game) originalRotation = game->rotation();

@@ -52,6 +52,9 @@ bool Hidden(const json& w, const std::vector<json>& all) {
   return false;
 }
 
+// The smallest text a phone player reads without effort, in pixels of glyph size.
+constexpr double kSmallestTextPx = 11.0;
+
 bool IsBanner(const json& w) { return w["name"].get<std::string>().rfind("AdBanner", 0) == 0; }
 
 // The rect checks of one dump; `where` names the screen and size in failures.
@@ -80,6 +83,7 @@ void CheckLayout(const json& d, const std::string& where) {
     } else if (w["kind"] == "text") {
       const Box ink = Box::Of(w["ink"]);
       if (ink.Empty()) continue;
+      EXPECT_GE(w["size"].get<double>(), kSmallestTextPx) << Describe(w) << " is too small to read";
       EXPECT_TRUE(screen.Contains(ink)) << Describe(w) << " is not wholly on the screen";
       if (underBanner) {
         EXPECT_FALSE(ink.Overlaps(banner, 0.0)) << Describe(w) << " lies under the banner's strip";
