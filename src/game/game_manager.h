@@ -183,6 +183,9 @@ class GameManager : public Behaviour {
   InputField* inputField = nullptr;   ///< the level number on the level selection panel
   Text *LSPScoreText = nullptr, *LSPMovesText = nullptr, *LSPTimeText = nullptr;
   Button* FBLSPButton = nullptr;      ///< share button of the level selection; interactable set there
+  /// The level selection's step buttons; each is interactable only while its step can move.
+  Button *buttonLSPPrev = nullptr, *buttonLSPPrevRapid = nullptr, *buttonLSPNext = nullptr, *buttonLSPNextRapid = nullptr;
+  GameObject* LSPLockGO = nullptr;    ///< the lock beside the level field: a typed level is not unlocked yet
   /// Icon names of the three switches, on and off.
   std::string musicOnSprite = "music_on", musicOffSprite = "music_off";
   std::string sfxOnSprite = "sound_on", sfxOffSprite = "sound_off";
