@@ -17,7 +17,7 @@ inline constexpr glm::vec4 Sphere{0.92f, 0.66f, 0.14f, 1.0f};     // amber
 inline constexpr glm::vec4 Cylinder{0.10f, 0.59f, 0.22f, 1.0f};   // green
 inline constexpr glm::vec4 Capsule{0.75f, 0.40f, 0.77f, 1.0f};    // orchid
 inline constexpr glm::vec4 Diamond{0.35f, 0.15f, 0.55f, 1.0f};    // deep violet
-inline constexpr glm::vec4 Vermillion{0.835f, 0.369f, 0.00f, 1.0f};  // warnings, the aim line at full force
+inline constexpr glm::vec4 Vermillion{0.835f, 0.369f, 0.00f, 1.0f};  // warnings
 
 /// The two squares of each board material ("CheckerBlue", "CheckerBrown", "CheckerClassic").
 inline constexpr glm::vec4 CheckerBlueA{0.80f, 0.87f, 0.95f, 1.0f}, CheckerBlueB{0.66f, 0.76f, 0.89f, 1.0f};
