@@ -27,6 +27,10 @@ glm::quat AboutZ(float degrees) { return glm::angleAxis(glm::radians(degrees), g
 }  // namespace
 
 void GameManager::Update() {
+  // A tap on the welcome panel, from the second start on, opens the menu at once.
+  if (welcomeSkippable && !startUpDone)
+    for (const Touch& t : world().input().touches()) welcomeSkipped = welcomeSkipped || t.phase == TouchPhase::Began;
+
   // 1 and 2: touches and the return to rest orientation.
   if (world().input().touchCount() > 0) RouteTouches();
   if (doInitRotate) ReturnToRest();

@@ -194,6 +194,10 @@ class GameManager : public Behaviour {
   /// The three board materials, by name; the first 10 characters tell them apart.
   std::string matBlue = "CheckerBlue", matBrown = "CheckerBrown", matClassic = "CheckerClassic";
   bool startUpDone = false;       ///< the start-up routine has opened the first menu
+  /// Stored once the game has started: from the second start on, a tap skips the welcome panel.
+  static constexpr const char* kStartedPref = "started";
+  bool welcomeSkippable = false;  ///< this is not the first start: a tap may skip the welcome panel
+  bool welcomeSkipped = false;    ///< a tap asked the start-up routine to open the menu now
   bool levelStartFailed = false;  ///< the last level start found no playable level and stayed in menu
 
   /// Handlers that the menu buttons, toggles and the level field call by name (ui/ui_handlers.cpp).

@@ -23,6 +23,8 @@ void Show(GameObject* o, bool on) {
 
 void GameManager::Start() {
   Show(welcomePanel, true);
+  welcomeSkippable = world().prefs().GetInt(kStartedPref, 0) == 1;
+  world().prefs().SetInt(kStartedPref, 1);
   StartRoutine(StartInicijalizacija(2.5f));
 
   // A stored material outside 0 to 2 leaves the planes as the scene has them.
@@ -75,7 +77,10 @@ void GameManager::Start() {
 }
 
 Routine GameManager::StartInicijalizacija(float delay) {
-  co_await WaitForSeconds(delay);
+  // The welcome panel stays `delay` seconds of game time, or until a tap skips it (not on the
+  // very first start, when the player has not seen it yet).
+  const double until = world().time().time + delay;
+  while (world().time().time + 1e-6 < until && !welcomeSkipped) co_await NextFrame();
   Show(welcomePanel, false);
   SetMainMenuComponents();
   SetAllFromStoredPrefs();

@@ -134,5 +134,24 @@ TEST_F(StartUp, TurningTheTutorialSwitchOffOpensTheMainMenuNextTime) {
   EXPECT_TRUE(IsActive(d2[2], "imagePolyx"));
 }
 
+// The first start shows the welcome panel its full 2.5 s, whatever the player taps; from the
+// second start on, a tap opens the menu at once.
+TEST_F(StartUp, ATapSkipsTheWelcomePanelFromTheSecondStartOn) {
+  const std::string tapAfterHalfASecond = "seconds 0.5\ntouch down 0 270 480\nframes 1\ntouch up 0 270 480\nframes 2\ndump\n";
+  MenuRun r = Play(tapAfterHalfASecond, "--pref showtutor=0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  json d = r.dumps().at(0);
+  EXPECT_TRUE(IsActive(d, "welcomePanel")) << "the first start keeps the welcome panel";
+  EXPECT_FALSE(IsActive(d, "mainMenuPanel"));
+
+  r = Play(tapAfterHalfASecond + "seconds 2.5\ndump\n", "--pref showtutor=0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  d = r.dumps().at(0);
+  EXPECT_FALSE(IsActive(d, "welcomePanel")) << "a tap skips it the second time";
+  EXPECT_TRUE(IsActive(d, "mainMenuPanel"));
+  EXPECT_TRUE(IsActive(d, "musicPanel")) << "the start-up finishes as it would after 2.5 s";
+  EXPECT_FALSE(IsActive(r.dumps().at(1), "welcomePanel")) << "and nothing brings it back";
+}
+
 }  // namespace
 }  // namespace polyx::test
