@@ -34,6 +34,7 @@ void GameManager::Update() {
   // 1 and 2: touches and the return to rest orientation.
   if (world().input().touchCount() > 0) RouteTouches();
   if (doInitRotate) ReturnToRest();
+  UpdateLaunchHint();
 
   // 3: the running level; the state is tested once, here.
   if (gameState == GameState::running) {

@@ -186,6 +186,11 @@ class GameManager : public Behaviour {
   /// The level selection's step buttons; each is interactable only while its step can move.
   Button *buttonLSPPrev = nullptr, *buttonLSPPrevRapid = nullptr, *buttonLSPNext = nullptr, *buttonLSPNextRapid = nullptr;
   GameObject* LSPLockGO = nullptr;    ///< the lock beside the level field: a typed level is not unlocked yet
+  GameObject* launchHintHandGO = nullptr;  ///< the hand that shows the pull-back and release on level 1
+  float launchHintTime = 0.f;              ///< seconds into the hand's loop; 0 while it is hidden
+  /// Frame step: on level 1, until the first launch and while no shape is held, the hand pulls
+  /// a shape back and lets go, over and over; hidden everywhere else.
+  void UpdateLaunchHint();
   /// Icon names of the three switches, on and off.
   std::string musicOnSprite = "music_on", musicOffSprite = "music_off";
   std::string sfxOnSprite = "sound_on", sfxOffSprite = "sound_off";

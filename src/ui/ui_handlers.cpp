@@ -20,6 +20,7 @@ void GameManager::ReflectMenus(FieldVisitor& v) {
   v.Ref("buttonLSPNext", buttonLSPNext);
   v.Ref("buttonLSPNextRapid", buttonLSPNextRapid);
   v.Ref("LSPLockGO", LSPLockGO);
+  v.Ref("launchHintHandGO", launchHintHandGO);
   v.Field("musicOnSprite", musicOnSprite);
   v.Field("musicOffSprite", musicOffSprite);
   v.Field("sfxOnSprite", sfxOnSprite);

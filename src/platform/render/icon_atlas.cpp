@@ -347,6 +347,13 @@ const std::vector<std::pair<std::string, Painter>>& Painters() {
         {"checker", DrawChecker},
         {"knight", White(Knight)},
         {"circle", White([](vec2 p) { return sdf::Circle(p, vec2(0.0f), 0.9f); })},
+        // A hand pointing up: the fingertip is at the top centre, where the touch lands.
+        {"hand", White([](vec2 p) {
+             float d = sdf::Segment(p, vec2(0.0f, 0.1f), vec2(0.0f, 0.72f), 0.15f);            // index finger
+             d = sdf::Union(d, sdf::Box(p, vec2(0.1f, -0.3f), vec2(0.42f, 0.36f), 0.16f));      // palm and fist
+             d = sdf::Union(d, sdf::Segment(p, vec2(-0.32f, -0.1f), vec2(-0.58f, 0.18f), 0.12f));  // thumb
+             return d;
+         })},
     };
     return painters;
 }
