@@ -38,7 +38,10 @@ GameObject* GameManager::ShapeWithinReach(glm::vec2 p) const {
   Camera* cam = world().mainCamera();
   if (!cam || !levelManager) return nullptr;
   const glm::ivec2 screen = world().input().screenSize();
-  const glm::vec3 right = cam->gameObject()->rotation() * glm::vec3(1.f, 0.f, 0.f);
+  glm::vec3 eye;
+  glm::quat turn;
+  cam->EyeFor(screen, eye, turn);
+  const glm::vec3 right = turn * glm::vec3(1.f, 0.f, 0.f);
   const float reach = FingerReachPixels();
   GameObject* best = nullptr;
   float bestGap = reach;

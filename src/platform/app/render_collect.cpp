@@ -121,9 +121,10 @@ void CollectRenderFrame(World& world, glm::ivec2 screen, RenderFrame& out) {
   out.target.framebufferSize = screen;
   out.target.uiSize = glm::vec2(screen);
   if (Camera* cam = world.mainCamera()) {
-    out.camera.view = cam->ViewMatrix();
+    out.camera.view = cam->ViewMatrix(screen);
     out.camera.projection = cam->ProjectionMatrix(screen);
-    out.camera.position = cam->gameObject()->position();
+    glm::quat eyeRotation;
+    cam->EyeFor(screen, out.camera.position, eyeRotation);
     out.camera.clearColour = cam->clearColour;
     out.camera.clearColourBottom = cam->clearColourBottom;
   }
