@@ -1,5 +1,7 @@
 #include "app/scenario_runner.h"
 
+#include "app/widget_rects.h"
+
 #include "platform/app/app.h"
 #include "platform/scene/audio_source.h"
 #include "platform/scene/render_components.h"
@@ -274,6 +276,9 @@ json ScenarioRunner::Dump() {
   const ServicesState ss = app_.services().state();
   d["ads"] = {{"bannerVisible", ss.bannerVisible}, {"videoLoaded", ss.videoLoaded}, {"videoShowing", ss.videoShowing}};
   d["dialog"] = SocialDialogName(ss.dialog);
+  d["screen"] = {w.input().screenSize().x, w.input().screenSize().y};
+  d["widgets"] = WidgetRects(w, w.input().screenSize());
+  d["banner"] = BannerRect(w, w.input().screenSize(), ss.bannerVisible);
   for (auto& fn : dumpSections_) fn(d);
   return d;
 }

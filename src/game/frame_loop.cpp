@@ -27,9 +27,14 @@ glm::quat AboutZ(float degrees) { return glm::angleAxis(glm::radians(degrees), g
 }  // namespace
 
 void GameManager::Update() {
+  // A tap on the welcome panel, from the second start on, opens the menu at once.
+  if (welcomeSkippable && !startUpDone)
+    for (const Touch& t : world().input().touches()) welcomeSkipped = welcomeSkipped || t.phase == TouchPhase::Began;
+
   // 1 and 2: touches and the return to rest orientation.
   if (world().input().touchCount() > 0) RouteTouches();
   if (doInitRotate) ReturnToRest();
+  UpdateLaunchHint();
 
   // 3: the running level; the state is tested once, here.
   if (gameState == GameState::running) {
@@ -88,6 +93,7 @@ void GameManager::FrameRunningWork() {
     std::snprintf(buf, sizeof buf, "%02d:%02d", minutes, s % 60);
     timerText->text = buf;
   }
+  ShowClockWarning(timer < kClockWarningSeconds);
 
   // 3.2 move indicators
   if (levelManager->moves != levelManager->prevMoves) {
@@ -130,6 +136,14 @@ void GameManager::FrameRunningWork() {
   // 3.6 ticking for the last seconds
   if (timer < 6.0f && soundManager->ticking && !soundManager->ticking->isPlaying() && considerTimer)
     soundManager->ticking->Play();
+}
+
+void GameManager::ShowClockWarning(bool on) {
+  // The clock turns red with the ticking, so the player sees the frame is about to drop.
+  const glm::vec4 warning(0.86f, 0.12f, 0.10f, 1.f);
+  if (timerText) timerText->colour = on ? warning : clockTextColour;
+  if (timerWatchBackGO)
+    if (auto* disc = timerWatchBackGO->GetComponent<UiImage>()) disc->colour = on ? warning : clockBackColour;
 }
 
 void GameManager::SettleMove() {

@@ -59,6 +59,7 @@ void GameManager::Reflect(FieldVisitor& v) {
   v.RefArray("horse", horse);
   v.Ref("levelText", levelText);
   v.Ref("timerText", timerText);
+  v.Ref("timerWatchBackGO", timerWatchBackGO);
   v.Ref("mainMenuPanel", mainMenuPanel);
   v.Ref("game", game);
   v.Ref("mainMenuObjects", mainMenuObjects);

@@ -123,6 +123,9 @@ class GameManager : public Behaviour {
   std::vector<GameObject*> horse;  ///< move indicators, one per move
   Text* levelText = nullptr;
   Text* timerText = nullptr;
+  GameObject* timerWatchBackGO = nullptr;  ///< the disc behind the clock face; red with the text near the time-out
+  glm::vec4 clockTextColour{1.f};          ///< timerText's colour as the scene gives it, captured at start
+  glm::vec4 clockBackColour{1.f};          ///< the same for timerWatchBackGO
   GameObject *mainMenuPanel = nullptr, *game = nullptr, *mainMenuObjects = nullptr, *mainmenuBG = nullptr,
              *gameBG = nullptr, *imagePolyx = nullptr, *shadowMusic = nullptr, *shadowSFX = nullptr;
   GameObject *levelSelectionPanel = nullptr, *tutorPanel = nullptr;
@@ -159,6 +162,13 @@ class GameManager : public Behaviour {
   void RouteTouches();
   /// Frame step 2: swings `game` back towards originalRotation.
   void ReturnToRest();
+  /// How far, in pixels, a finger landing beside a shape still holds it: half a finger's width
+  /// (a finger is about 7 mm across) from the shape's outline, from the screen's DPI, or for an
+  /// unknown screen as on a phone held upright (its short side about 65 mm).
+  float FingerReachPixels() const;
+  /// The free shape whose outline on screen is nearest to `p` within FingerReachPixels(), or
+  /// null: what a near miss holds.
+  GameObject* ShapeWithinReach(glm::vec2 p) const;
 
   // --- win and loss (win_loss.cpp) ------------------------------------------------------------------
   /// The board is cleared; the caller has set winning.
@@ -173,6 +183,14 @@ class GameManager : public Behaviour {
   InputField* inputField = nullptr;   ///< the level number on the level selection panel
   Text *LSPScoreText = nullptr, *LSPMovesText = nullptr, *LSPTimeText = nullptr;
   Button* FBLSPButton = nullptr;      ///< share button of the level selection; interactable set there
+  /// The level selection's step buttons; each is interactable only while its step can move.
+  Button *buttonLSPPrev = nullptr, *buttonLSPPrevRapid = nullptr, *buttonLSPNext = nullptr, *buttonLSPNextRapid = nullptr;
+  GameObject* LSPLockGO = nullptr;    ///< the lock beside the level field: a typed level is not unlocked yet
+  GameObject* launchHintHandGO = nullptr;  ///< the hand that shows the pull-back and release on level 1
+  float launchHintTime = 0.f;              ///< seconds into the hand's loop; 0 while it is hidden
+  /// Frame step: on level 1, until the first launch and while no shape is held, the hand pulls
+  /// a shape back and lets go, over and over; hidden everywhere else.
+  void UpdateLaunchHint();
   /// Icon names of the three switches, on and off.
   std::string musicOnSprite = "music_on", musicOffSprite = "music_off";
   std::string sfxOnSprite = "sound_on", sfxOffSprite = "sound_off";
@@ -181,6 +199,10 @@ class GameManager : public Behaviour {
   /// The three board materials, by name; the first 10 characters tell them apart.
   std::string matBlue = "CheckerBlue", matBrown = "CheckerBrown", matClassic = "CheckerClassic";
   bool startUpDone = false;       ///< the start-up routine has opened the first menu
+  /// Stored once the game has started: from the second start on, a tap skips the welcome panel.
+  static constexpr const char* kStartedPref = "started";
+  bool welcomeSkippable = false;  ///< this is not the first start: a tap may skip the welcome panel
+  bool welcomeSkipped = false;    ///< a tap asked the start-up routine to open the menu now
   bool levelStartFailed = false;  ///< the last level start found no playable level and stayed in menu
 
   /// Handlers that the menu buttons, toggles and the level field call by name (ui/ui_handlers.cpp).
@@ -273,6 +295,10 @@ class GameManager : public Behaviour {
  private:
   void FrameRunningWork();
   void SettleMove();
+  /// The clock's text and disc in red (`on`) or in their scene colours.
+  void ShowClockWarning(bool on);
+  /// Seconds left at which the clock turns red: when the ticking starts.
+  static constexpr float kClockWarningSeconds = 6.f;
   void ShowFloatingScore();
   Routine GameWinWaitForAnimScore();
   Routine WinPanelAfter(float delay);

@@ -1,6 +1,7 @@
 // The controller's start handling and the start-up routine: the welcome panel, the stored board
 // material, both save files loaded before the first menu frame, the poses the frame and the play
-// field return to, the menu music from silence, and 2.5 s later the main menu or the tutorial.
+// field return to, the stored sound switches, the menu music from silence, and 2.5 s later the
+// main menu or the tutorial.
 #include "game/game_manager.h"
 
 #include "audio/sound_manager.h"
@@ -23,6 +24,8 @@ void Show(GameObject* o, bool on) {
 
 void GameManager::Start() {
   Show(welcomePanel, true);
+  welcomeSkippable = world().prefs().GetInt(kStartedPref, 0) == 1;
+  world().prefs().SetInt(kStartedPref, 1);
   StartRoutine(StartInicijalizacija(2.5f));
   // EXIT ends the app; where the app cannot end itself (a browser page) the button is not shown.
   if (!host::GetCapabilities().canQuit) Show(world().FindAny("buttonExit"), false);
@@ -49,9 +52,16 @@ void GameManager::Start() {
     frameInitPosition = frameGO->position();
     frameInitRotation = frameGO->rotation();
   }
+  if (timerText) clockTextColour = timerText->colour;
+  if (timerWatchBackGO)
+    if (auto* disc = timerWatchBackGO->GetComponent<UiImage>()) clockBackColour = disc->colour;
   if (secHandGO) secHandRT = secHandGO->GetComponent<RectTransform>();
   if (minHandGO) minHandRT = minHandGO->GetComponent<RectTransform>();
   if (game) originalRotation = game->rotation();
+  // A stored "off" holds from the very first frame: the switches are applied before the menu
+  // music starts, and again with the menu. Otherwise the intro would swell to full volume under
+  // the welcome panel of a player who turned the sound off.
+  SetAllFromStoredPrefs();
   if (AudioSource* intro = soundManager->introMusic) {
     intro->SetVolume(0.f);
     inMenuMusicVol = 0.f;
@@ -70,7 +80,10 @@ void GameManager::Start() {
 }
 
 Routine GameManager::StartInicijalizacija(float delay) {
-  co_await WaitForSeconds(delay);
+  // The welcome panel stays `delay` seconds of game time, or until a tap skips it (not on the
+  // very first start, when the player has not seen it yet).
+  const double until = world().time().time + delay;
+  while (world().time().time + 1e-6 < until && !welcomeSkipped) co_await NextFrame();
   Show(welcomePanel, false);
   SetMainMenuComponents();
   SetAllFromStoredPrefs();

@@ -6,7 +6,10 @@
 #include "levels/level_manager.h"
 #include "platform/core/world.h"
 #include "platform/scene/render_components.h"
+#include "shapes/player.h"
 
+#include <algorithm>
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace polyx {
@@ -19,6 +22,47 @@ bool HasGemTag(const std::string& tag) { return tag.size() >= 3 && tag.compare(0
 }  // namespace
 
 void GameManager::DoCancelAllMoves() { doCancelAllMoves = true; }
+
+float GameManager::FingerReachPixels() const {
+  constexpr float kFingerMm = 7.f, kPhoneWidthMm = 65.f, kMmPerInch = 25.4f;
+  const Input& input = world().input();
+  float dpi = input.dpi();
+  if (dpi <= 0.f) {
+    const glm::ivec2 s = input.screenSize();
+    dpi = static_cast<float>(std::min(s.x, s.y)) / (kPhoneWidthMm / kMmPerInch);
+  }
+  return 0.5f * kFingerMm / kMmPerInch * dpi;
+}
+
+GameObject* GameManager::ShapeWithinReach(glm::vec2 p) const {
+  Camera* cam = world().mainCamera();
+  if (!cam || !levelManager) return nullptr;
+  const glm::ivec2 screen = world().input().screenSize();
+  glm::vec3 eye;
+  glm::quat turn;
+  cam->EyeFor(screen, eye, turn);
+  const glm::vec3 right = turn * glm::vec3(1.f, 0.f, 0.f);
+  const float reach = FingerReachPixels();
+  GameObject* best = nullptr;
+  float bestGap = reach;
+  for (GameObject* o : levelManager->gameObject()->children()) {
+    if (!o->activeInHierarchy() || !HasGemTag(o->tag())) continue;
+    const Player* player = o->GetComponent<Player>();
+    if (!player || player->objectRemoved) continue;
+    bool held = false;
+    for (const auto& [finger, shape] : touchesIdHashtable) held = held || shape == o;
+    if (held) continue;
+    const auto centre = cam->WorldToScreenPoint(o->position(), screen);
+    const auto side = cam->WorldToScreenPoint(o->position() + right * (0.5f * o->localScale().x), screen);
+    if (!centre || !side) continue;
+    const float gap = glm::length(p - *centre) - glm::length(*side - *centre);
+    if (gap <= bestGap) {
+      bestGap = gap;
+      best = o;
+    }
+  }
+  return best;
+}
 
 void GameManager::RouteTouches() {
   Input& input = world().input();
@@ -48,8 +92,12 @@ void GameManager::RouteTouches() {
         if (!cam) break;
         cam->ScreenPointToRay(p, input.screenSize(), ray.origin, ray.direction);
         hit = world().physics().Raycast(ray.origin, ray.direction);
-        if (!hit || !hit->gameObject) break;
-        GameObject* o = hit->gameObject;
+        GameObject* o = hit ? hit->gameObject : nullptr;
+        // A finger that lands just beside a shape holds the nearest one within its reach, before
+        // a board turn is considered: shapes are smaller than a fingertip on a phone.
+        if (gameState == GameState::running && levelManager->moves > 0 && (!o || !HasGemTag(o->tag())))
+          if (GameObject* near = ShapeWithinReach(p)) o = near;
+        if (!o) break;
         const std::string& tag = o->tag();
         if (tag == "board" && !_isRotating && gameState == GameState::running) {
           fingerIDRotating = f;

@@ -4,6 +4,7 @@
 #include "game/game_manager.h"
 #include "game/level_heading.h"
 #include "levels/level_manager.h"
+#include "levels/level_table.h"
 #include "platform/core/world.h"
 #include "platform/scene/audio_source.h"
 #include "platform/ui/widgets.h"
@@ -13,6 +14,7 @@
 #include "ui/ui_common.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace polyx {
 
@@ -42,6 +44,13 @@ void GameManager::UpdateLSPLevelNo() {
   if (LSPMovesText) LSPMovesText->text = std::to_string(levelManager->GetLevelMoves());
   // Sharing needs a best score to show, and only from level 5 on.
   if (FBLSPButton) FBLSPButton->interactable = best >= 1 && level >= 5;
+  // A step that cannot move shows as disabled: down at level 1, up at the last unlocked level.
+  const bool up = level < scoreManager->lastClearedLevel, down = level > 1;
+  for (Button* b : {buttonLSPNext, buttonLSPNextRapid})
+    if (b) b->interactable = up;
+  for (Button* b : {buttonLSPPrev, buttonLSPPrevRapid})
+    if (b) b->interactable = down;
+  Show(LSPLockGO, false);
 }
 
 namespace {
@@ -74,12 +83,20 @@ void GameManager::LSPNextRapid() {
 
 void GameManager::OnEidtLSPLevelText(InputField* input) {
   Play(soundManager->buttonSFX);
+  std::optional<int> locked;
   if (input && !input->text.empty()) {
     // Text that is no whole number keeps the level; the refresh writes it back into the field.
-    if (const auto typed = ParseLevelNumber(input->text))
+    if (const auto typed = ParseLevelNumber(input->text)) {
       levelManager->currentLevel = Clamp(*typed, scoreManager->lastClearedLevel);
+      if (*typed > scoreManager->lastClearedLevel && *typed <= numberOfLevels) locked = *typed;
+    }
   }
   UpdateLSPLevelNo();
+  // A level not yet unlocked is not silently swapped for another: the player is told why.
+  if (locked) {
+    Show(LSPLockGO, true);
+    doNotify("Level " + std::to_string(*locked) + " is locked");
+  }
 }
 
 void GameManager::LSPstartClick() {

@@ -15,6 +15,12 @@ void GameManager::ReflectMenus(FieldVisitor& v) {
   v.Ref("LSPMovesText", LSPMovesText);
   v.Ref("LSPTimeText", LSPTimeText);
   v.Ref("FBLSPButton", FBLSPButton);
+  v.Ref("buttonLSPPrev", buttonLSPPrev);
+  v.Ref("buttonLSPPrevRapid", buttonLSPPrevRapid);
+  v.Ref("buttonLSPNext", buttonLSPNext);
+  v.Ref("buttonLSPNextRapid", buttonLSPNextRapid);
+  v.Ref("LSPLockGO", LSPLockGO);
+  v.Ref("launchHintHandGO", launchHintHandGO);
   v.Field("musicOnSprite", musicOnSprite);
   v.Field("musicOffSprite", musicOffSprite);
   v.Field("sfxOnSprite", sfxOnSprite);

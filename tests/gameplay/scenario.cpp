@@ -23,14 +23,14 @@ void ScenarioTest::SetUp() {
 
 void ScenarioTest::TearDown() { fs::remove_all(dir_); }
 
-RunResult ScenarioTest::Run(const std::string& script, unsigned seed) {
+RunResult ScenarioTest::Run(const std::string& script, unsigned seed, const std::string& args) {
   fs::remove_all(dir_ / "data");
   fs::create_directories(dir_ / "data");
   const fs::path s = dir_ / "script.txt";
   std::ofstream(s) << script;
   const std::string levels = std::string(POLYX_TEST_DATA) + "/gameplay/levels";
   const std::string cmd = std::string("'") + POLYX_BINARY + "' --headless --seed " + std::to_string(seed) +
-                          " --levels '" + levels + "' --data-dir '" + (dir_ / "data").string() + "' --scenario '" +
+                          " --levels '" + levels + "' --data-dir '" + (dir_ / "data").string() + "' " + args + " --scenario '" +
                           s.string() + "' > '" + (dir_ / "out").string() + "' 2> '" + (dir_ / "err").string() + "'";
   const int st = std::system(cmd.c_str());
   RunResult r;

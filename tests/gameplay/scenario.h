@@ -23,8 +23,9 @@ class ScenarioTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  /// Runs the script with the fixture levels and seed `seed`, in a fresh data folder.
-  RunResult Run(const std::string& script, unsigned seed = 5);
+  /// Runs the script with the fixture levels and seed `seed`, in a fresh data folder; `args` are
+  /// more command-line options ("--size 360x640").
+  RunResult Run(const std::string& script, unsigned seed = 5, const std::string& args = "");
   /// Names of the shapes that level `level` places with `seed`, in placement order. The same
   /// seed gives the same names in a later run, since the run repeats itself exactly.
   std::vector<std::string> ShapeNames(int level, unsigned seed = 5);

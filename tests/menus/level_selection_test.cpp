@@ -25,13 +25,11 @@ TEST_F(LevelSelection, NavigationAndTypingStayWithinTheSelectableLevels) {
   };
   const Step steps[] = {
       {"press startClick", "40"},                  // opens on the highest selectable level
-      {"press LSPNextRapid", "40"},                // ten up stops at the end
-      {"press LSPNext", "40"},
       {"press LSPPrevRapid", "30"},
       {"type OnEidtLSPLevelText 8", "8"},
       {"press LSPPrevRapid", "1"},                 // ten down from 8 gives 1
-      {"press LSPPrev", "1"},
       {"type OnEidtLSPLevelText 500", "40"},       // typed above the range: the highest
+      {"type OnEidtLSPLevelText 41", "40"},        // a level not unlocked yet: the highest, and a lock
       {"type OnEidtLSPLevelText 35", "35"},
       {"press LSPNextRapid", "40"},
       {"type OnEidtLSPLevelText 0", "1"},
@@ -54,20 +52,38 @@ TEST_F(LevelSelection, NavigationAndTypingStayWithinTheSelectableLevels) {
     EXPECT_EQ(d[i]["texts"].value("inputField", "?"), steps[i].field) << steps[i].command << " (step " << i << ")";
     EXPECT_EQ(std::to_string(d[i]["level"]["current"].get<int>()), steps[i].field) << steps[i].command;
     EXPECT_TRUE(Sounded(d[i], "buttonSFX")) << steps[i].command << ": every step clicks, moved or not";
+    // The steps that cannot move show as disabled: up at the last unlocked level, down at 1.
+    const int level = d[i]["level"]["current"];
+    const json& b = d[i]["buttons"];
+    EXPECT_EQ(b.value("buttonLSPNext", true), level < 40) << steps[i].command;
+    EXPECT_EQ(b.value("buttonLSPNextRapid", true), level < 40) << steps[i].command;
+    EXPECT_EQ(b.value("buttonLSPPrev", true), level > 1) << steps[i].command;
+    EXPECT_EQ(b.value("buttonLSPPrevRapid", true), level > 1) << steps[i].command;
+    const bool lockedTyped = std::string(steps[i].command) == "type OnEidtLSPLevelText 41";
+    EXPECT_EQ(IsActive(d[i], "LSPLockGO"), lockedTyped) << steps[i].command;
+    if (lockedTyped) {
+      EXPECT_EQ(d[i]["notice"]["text"], "Level 41 is locked");
+    }
   }
   EXPECT_EQ(d[0]["score"]["lastClearedLevel"], 40);
   EXPECT_TRUE(IsActive(d[0], "levelSelectionPanel"));
   EXPECT_FALSE(IsActive(d[0], "mainMenuPanel"));
 }
 
-TEST_F(LevelSelection, WithNothingWonEveryButtonKeepsLevelOne) {
-  std::string script = "seconds 2.6\npress startClick\n";
-  for (const char* c : {"press LSPNext", "press LSPNextRapid", "press LSPPrev", "press LSPPrevRapid",
-                        "type OnEidtLSPLevelText 7"})
-    script += std::string(c) + "\ndump\n";
-  const MenuRun r = Play(script, "--pref showtutor=0");
+TEST_F(LevelSelection, WithNothingWonEveryStepIsDisabledAndATypedLevelShowsItsLock) {
+  const MenuRun r = Play("seconds 2.6\npress startClick\ndump\ntype OnEidtLSPLevelText 7\ndump\nseconds 3\ndump\n",
+                         "--pref showtutor=0");
   ASSERT_EQ(r.code, 0) << r.err;
-  for (const json& d : r.dumps()) EXPECT_EQ(d["texts"].value("inputField", "?"), "1");
+  const std::vector<json> d = r.dumps();
+  ASSERT_EQ(d.size(), 3u);
+  for (const char* b : {"buttonLSPNext", "buttonLSPNextRapid", "buttonLSPPrev", "buttonLSPPrevRapid"})
+    EXPECT_FALSE(d[0]["buttons"].value(b, true)) << b << " shows as disabled";
+  EXPECT_TRUE(d[0]["buttons"].value("buttonLSPStart", false));
+  EXPECT_FALSE(IsActive(d[0], "LSPLockGO"));
+  EXPECT_EQ(d[1]["texts"].value("inputField", "?"), "1");
+  EXPECT_TRUE(IsActive(d[1], "LSPLockGO")) << "the lock beside the field";
+  EXPECT_EQ(d[1]["notice"]["text"], "Level 7 is locked");
+  EXPECT_TRUE(IsActive(d[2], "LSPLockGO")) << "until the level changes";
 }
 
 TEST_F(LevelSelection, ThePanelShowsTheLevelsScoresLimitsAndCounters) {

@@ -85,16 +85,31 @@ TEST_F(StartUp, StoredSwitchesDecideTheFirstScreenAndTheBoard) {
   }
 }
 
-TEST_F(StartUp, MusicStoredOffStillFadesInUnderTheWelcomePanelAndFallsSilentAtTheMenu) {
-  const MenuRun r = Play("seconds 2.3\ndump\nseconds 0.3\ndump\n", "--pref musicON=0 --pref soundON=0 --pref rotateON=0");
+// Every source that plays in the dump's frame plays at no gain.
+void ExpectSilent(const json& d, const std::string& when) {
+  for (const auto& [name, s] : d["audio"].items()) {
+    if (s["playing"].get<bool>()) {
+      EXPECT_TRUE(s["volume"].get<double>() == 0.0 || d["sfxVolumeDb"].get<double>() <= -80.0) << name << " sounds " << when;
+    }
+  }
+  EXPECT_EQ(d["audio"]["introMusic"]["volume"], 0.0) << when;
+  EXPECT_LE(d["sfxVolumeDb"].get<double>(), -80.0) << when;
+}
+
+TEST_F(StartUp, MusicAndSoundStoredOffAreSilentFromTheFirstFrame) {
+  const MenuRun r =
+      Play("frames 1\ndump\nseconds 2.3\ndump\nseconds 0.3\ndump\n", "--pref musicON=0 --pref soundON=0 --pref rotateON=0");
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<json> d = r.dumps();
-  EXPECT_GT(d[0]["audio"]["introMusic"]["volume"].get<double>(), 0.9);
-  EXPECT_EQ(d[1]["audio"]["introMusic"]["volume"], 0.0);
-  EXPECT_EQ(d[1]["images"]["musicButton"], "music_off");
-  EXPECT_EQ(d[1]["images"]["soundFXButton"], "sound_off");
-  EXPECT_EQ(d[1]["images"]["rotateButton"], "rotate_locked");
-  EXPECT_LE(d[1]["sfxVolumeDb"].get<double>(), -80.0);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_TRUE(d[0]["audio"]["introMusic"]["playing"].get<bool>()) << "the menu music runs, silenced";
+  ExpectSilent(d[0], "in the first frame");
+  ExpectSilent(d[1], "under the welcome panel");
+  ExpectSilent(d[2], "at the menu");
+  EXPECT_TRUE(IsActive(d[2], "musicPanel")) << "the rest of the start-up is as before";
+  EXPECT_EQ(d[2]["images"]["musicButton"], "music_off");
+  EXPECT_EQ(d[2]["images"]["soundFXButton"], "sound_off");
+  EXPECT_EQ(d[2]["images"]["rotateButton"], "rotate_locked");
 }
 
 // The tutorial's switch is stored at once; the next start opens the main menu directly, and the
@@ -117,6 +132,25 @@ TEST_F(StartUp, TurningTheTutorialSwitchOffOpensTheMainMenuNextTime) {
   EXPECT_FALSE(d2[1]["toggles"]["tutorToggle"].get<bool>());
   EXPECT_TRUE(IsActive(d2[2], "mainMenuPanel"));
   EXPECT_TRUE(IsActive(d2[2], "imagePolyx"));
+}
+
+// The first start shows the welcome panel its full 2.5 s, whatever the player taps; from the
+// second start on, a tap opens the menu at once.
+TEST_F(StartUp, ATapSkipsTheWelcomePanelFromTheSecondStartOn) {
+  const std::string tapAfterHalfASecond = "seconds 0.5\ntouch down 0 270 480\nframes 1\ntouch up 0 270 480\nframes 2\ndump\n";
+  MenuRun r = Play(tapAfterHalfASecond, "--pref showtutor=0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  json d = r.dumps().at(0);
+  EXPECT_TRUE(IsActive(d, "welcomePanel")) << "the first start keeps the welcome panel";
+  EXPECT_FALSE(IsActive(d, "mainMenuPanel"));
+
+  r = Play(tapAfterHalfASecond + "seconds 2.5\ndump\n", "--pref showtutor=0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  d = r.dumps().at(0);
+  EXPECT_FALSE(IsActive(d, "welcomePanel")) << "a tap skips it the second time";
+  EXPECT_TRUE(IsActive(d, "mainMenuPanel"));
+  EXPECT_TRUE(IsActive(d, "musicPanel")) << "the start-up finishes as it would after 2.5 s";
+  EXPECT_FALSE(IsActive(r.dumps().at(1), "welcomePanel")) << "and nothing brings it back";
 }
 
 }  // namespace

@@ -73,13 +73,13 @@ TEST_F(BannerTest, NeverAppearsWithoutAnAd) {
   }
 }
 
-TEST_F(BannerTest, SitsNearTheBottomAboveTheSwitchButtonsAcrossTheScreen) {
+TEST_F(BannerTest, SitsAlongTheBottomInsideTheBandTheGameKeepsClear) {
   BannerView* b = MakeBanner(services->settings().ads.bannerUnitId);
   b->Show();
   Seconds(1.5);
   const glm::vec4 r = ScreenRectOf(world.FindAny("AdBannerStrip"), {540, 960});
-  EXPECT_GT(r.y, 95.f);           // clear of the row of round switch buttons along the bottom edge
-  EXPECT_LT(r.y, 200.f);          // still in the bottom part of the screen (origin lower-left)
+  EXPECT_LT(r.y, 20.f);                  // at the bottom edge (origin lower-left)
+  EXPECT_LE(r.y + r.w, kBannerSafeBottom);  // inside the band the game's canvases keep clear
   EXPECT_GT(r.z, 500.f);          // nearly the full width
   EXPECT_LT(r.w, 120.f);          // a strip, not a panel
   EXPECT_GT(CanvasOf(world.FindAny("AdBannerStrip"))->sortOrder, 100);

@@ -154,6 +154,7 @@ TEST_F(RewardedRetry, AWatchedVideoRestartsTheLevelAfterOneAndAHalfSecondsWithTh
   EXPECT_EQ(retry["level"]["initTimer"], 360.0);
   EXPECT_EQ(retry["level"]["initMoves"], 10);
   EXPECT_EQ(retry["level"]["moves"], 10);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(IsActive(retry, "horse_" + std::to_string(i))) << "a knight for every granted move";
   EXPECT_GT(retry["level"]["timer"].get<double>(), 359.0);
   EXPECT_EQ(retry["level"]["noBonus"], true);
   EXPECT_EQ(retry["level"]["stuckCounter"], 1) << "the restart is one more start of the same level";

@@ -175,6 +175,8 @@ void App::PumpEvents() {
   if (!presentation_) return;
   const PumpedEvents ev = presentation_->Pump(*world_, touches_, ui_, !config_.scripted);
   world_->input().SetScreenSize(presentation_->ScreenSize());
+  // Scripted runs keep the game's default for an unknown screen, so they play alike anywhere.
+  if (!config_.scripted) world_->input().SetDpi(presentation_->ScreenDpi());
   if (ev.backKey) backPending_ = true;
   if (ev.focusChange != 0) SetFocus(ev.focusChange > 0);
   if (ev.quit) Quit();

@@ -142,6 +142,7 @@ class WindowHost final : public PresentationHost {
   }
 
   glm::ivec2 ScreenSize() const override { return window_->DrawableSize(); }
+  float ScreenDpi() const override { return window_->DisplayDpi(); }
 
  private:
   std::unique_ptr<Window> window_;

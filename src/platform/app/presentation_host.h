@@ -37,6 +37,8 @@ class PresentationHost {
   virtual bool Screenshot(const std::string& path, std::string& error) = 0;
   /// The drawable size in pixels, as touches and rays use it.
   virtual glm::ivec2 ScreenSize() const = 0;
+  /// Pixels of ScreenSize() per inch of the display; 0 when unknown.
+  virtual float ScreenDpi() const = 0;
 };
 
 }  // namespace polyx

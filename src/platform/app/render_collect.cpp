@@ -27,6 +27,10 @@ void CollectUi(GameObject* o, glm::ivec2 screen, float scale, std::vector<UiDraw
     if (auto* rt = o->GetComponent<RectTransform>()) d.pivot = rt->pivot;
     if (auto* im = dynamic_cast<UiImage*>(c.get())) {
       d.kind = im->sprite.empty() ? UiDraw::Panel : UiDraw::Image;
+      if (auto* rt = o->GetComponent<RectTransform>(); rt && rt->bleedBottom) {
+        d.rect.w += d.rect.y;
+        d.rect.y = 0.f;
+      }
       d.sprite = im->sprite;
       d.colour = Tint(*im);
       d.cornerRadius = im->cornerRadius * scale;
@@ -124,9 +128,10 @@ void CollectRenderFrame(World& world, glm::ivec2 screen, RenderFrame& out) {
   out.target.framebufferSize = screen;
   out.target.uiSize = glm::vec2(screen);
   if (Camera* cam = world.mainCamera()) {
-    out.camera.view = cam->ViewMatrix();
+    out.camera.view = cam->ViewMatrix(screen);
     out.camera.projection = cam->ProjectionMatrix(screen);
-    out.camera.position = cam->gameObject()->position();
+    glm::quat eyeRotation;
+    cam->EyeFor(screen, out.camera.position, eyeRotation);
     out.camera.clearColour = cam->clearColour;
     out.camera.clearColourBottom = cam->clearColourBottom;
   }

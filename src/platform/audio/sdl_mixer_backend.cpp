@@ -1,5 +1,6 @@
 #include "platform/audio/sdl_mixer_backend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -16,6 +17,22 @@ std::atomic<bool> gMixerOpen{false};
 constexpr int kDeviceChannels = 2;
 constexpr int kChunkFrames = 1024;
 
+/// The clip as interleaved frames of `outChannels` (1 or 2) float samples.
+std::vector<float> toFrames(const AudioClip& clip, int outChannels) {
+    std::vector<float> out;
+    out.reserve(clip.frames * static_cast<std::size_t>(outChannels));
+    for (std::size_t i = 0; i < clip.frames; ++i) {
+        if (clip.channels == outChannels) {
+            for (int c = 0; c < outChannels; ++c) out.push_back(clip.samples[i * outChannels + c]);
+        } else if (clip.channels == 1) {
+            out.insert(out.end(), static_cast<std::size_t>(outChannels), clip.samples[i]);
+        } else {
+            out.push_back(0.5f * (clip.samples[2 * i] + clip.samples[2 * i + 1]));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
@@ -28,19 +45,23 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
         gMixerOpen = false;
         return nullptr;
     }
-    // No format changes allowed: SDL converts for the device, so our 16-bit stereo buffers
-    // always match what the mixer expects.
-    if (Mix_OpenAudioDevice(kAudioSampleRate, AUDIO_S16SYS, kDeviceChannels, kChunkFrames, nullptr, 0) != 0) {
+    // No format changes allowed: SDL converts for the device, so our float stereo buffers always
+    // match what the mixer expects. Floats add up past full scale without clipping, which leaves
+    // the peaks of a busy moment to the master bus's limiter.
+    if (Mix_OpenAudioDevice(kAudioSampleRate, AUDIO_F32SYS, kDeviceChannels, kChunkFrames, nullptr, 0) != 0) {
         error = std::string("no audio device: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         gMixerOpen = false;
         return nullptr;
     }
     Mix_AllocateChannels(0);
-    return std::unique_ptr<SdlMixerBackend>(new SdlMixerBackend());
+    std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend());
+    Mix_SetPostMix(&SdlMixerBackend::masterBus, backend.get());
+    return backend;
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (const auto& clip : clips_) Mix_FreeChunk(clip->chunk);
     Mix_CloseAudio();
@@ -54,8 +75,8 @@ std::optional<AudioClipId> SdlMixerBackend::addClip(const AudioClip& clip, std::
         return std::nullopt;
     }
     auto stored = std::make_unique<StoredClip>();
-    stored->pcm = toInt16(clip, kDeviceChannels);
-    const auto bytes = static_cast<Uint32>(stored->pcm.size() * sizeof(std::int16_t));
+    stored->pcm = toFrames(clip, kDeviceChannels);
+    const auto bytes = static_cast<Uint32>(stored->pcm.size() * sizeof(float));
     stored->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(stored->pcm.data()), bytes);
     if (stored->chunk == nullptr) {
         error = "clip \"" + clip.name + "\": " + Mix_GetError();
@@ -121,6 +142,16 @@ void SdlMixerBackend::setGroupGainDb(std::string_view group, float db) {
 float SdlMixerBackend::groupGainDb(std::string_view group) const { return levels_.groupGainDb(group); }
 
 float SdlMixerBackend::effectiveGain(AudioChannelId channel) const { return levels_.effectiveGain(channel); }
+
+void SdlMixerBackend::masterBus(void* self, unsigned char* stream, int bytes) {
+    auto* backend = static_cast<SdlMixerBackend*>(self);
+    auto* samples = reinterpret_cast<float*>(stream);
+    const std::size_t frames = static_cast<std::size_t>(bytes) / (sizeof(float) * kDeviceChannels);
+    BusTap* tap = backend->tap_.load();
+    if (tap) backend->sum_.assign(samples, samples + frames * kDeviceChannels);
+    backend->limiter_.process(samples, frames, kDeviceChannels);
+    if (tap) tap->mixed(backend->sum_.data(), samples, frames);
+}
 
 int SdlMixerBackend::deviceVolume(AudioChannelId channel) const {
     return levels_.has(channel) ? Mix_Volume(channel, -1) : -1;

@@ -1,19 +1,32 @@
 #pragma once
 
-#include <cstdint>
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/audio/bus_limiter.h"
 #include "platform/audio/mixer_levels.h"
 
 struct Mix_Chunk;
 
 namespace polyx {
 
-/// The backend that makes sound, through SDL2_mixer: 44100 Hz, 16-bit stereo, one mixer
-/// channel per audio source, each channel's mixer volume set to its effective gain. At most one
-/// exists at a time, since SDL_mixer has a single device. Main thread only.
+/// Sees the master bus from the audio thread, once per mixed block: the sum of the sources as the
+/// mixer added them up, and what leaves the limiter for the device (both interleaved stereo
+/// floats, `frames` frames). For tests and meters; it must return quickly.
+class BusTap {
+public:
+    virtual ~BusTap() = default;
+    virtual void mixed(const float* sum, const float* out, std::size_t frames) = 0;
+};
+
+/// The backend that makes sound, through SDL2_mixer: 44100 Hz, stereo, mixed in floating point
+/// (so sources that add up past full scale are not clipped), one mixer channel per audio
+/// source, each channel's mixer volume set to its effective gain, and a master-bus limiter that
+/// keeps the mix at or below -1 dBFS. At most one exists at a time, since SDL_mixer has a single
+/// device. Main thread only, except where a method says otherwise.
 class SdlMixerBackend final : public AudioBackend {
 public:
     /// Opens SDL's audio subsystem and the mixer device. Returns nothing, with `error` saying
@@ -48,18 +61,30 @@ public:
     /// tests see that levels reach the device.
     int deviceVolume(AudioChannelId channel) const;
 
+    /// The master bus's ceiling, dBFS.
+    static constexpr double kBusCeilingDb = -1.0;
+
+    /// Starts (or with null, stops) showing every mixed block to `tap`, which must outlive the
+    /// backend or be removed first.
+    void setBusTap(BusTap* tap) { tap_.store(tap); }
+
 private:
     SdlMixerBackend() = default;
 
     struct StoredClip {
-        std::vector<std::int16_t> pcm; ///< interleaved stereo; the chunk points into it, so it never resizes
+        std::vector<float> pcm; ///< interleaved stereo; the chunk points into it, so it never resizes
         Mix_Chunk* chunk = nullptr;    ///< owned; does not own `pcm`
     };
 
     void applyGain(AudioChannelId channel);
+    /// SDL_mixer's post-mix hook: the master bus (audio thread).
+    static void masterBus(void* self, unsigned char* stream, int bytes);
 
     std::vector<std::unique_ptr<StoredClip>> clips_; ///< by clip id; pointers stay put while the mixer plays them
     MixerLevels levels_;                             ///< channel ids are SDL_mixer channel numbers
+    BusLimiter limiter_{kBusCeilingDb};              ///< audio thread only
+    std::vector<float> sum_;                         ///< the last block before the limiter (audio thread, for the tap)
+    std::atomic<BusTap*> tap_{nullptr};
 };
 
 } // namespace polyx

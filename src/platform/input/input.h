@@ -52,15 +52,19 @@ class Input {
   /// The back key (Escape, Android back) went down this frame.
   bool backKeyDown() const { return backKeyDown_; }
   glm::ivec2 screenSize() const { return screenSize_; }
+  /// Pixels per inch of the screen the touches come from; 0 when the platform does not know.
+  float dpi() const { return dpi_; }
 
   // The app's side: set once per frame before the behaviours run.
   void SetFrame(std::vector<Touch> t, bool backDown) { touches_ = std::move(t); backKeyDown_ = backDown; }
   void SetScreenSize(glm::ivec2 s) { screenSize_ = s; }
+  void SetDpi(float d) { dpi_ = d > 0.f ? d : 0.f; }
 
  private:
   std::vector<Touch> touches_;
   bool backKeyDown_ = false;
   glm::ivec2 screenSize_{540, 960};
+  float dpi_ = 0.f;
 };
 
 }  // namespace polyx

@@ -191,16 +191,16 @@ void DrawKindDiamond(Canvas& c) {
     const vec4 base = palette::Diamond;
     const vec2 tl(-0.42f, 0.45f), tml(-0.14f, 0.45f), tmr(0.14f, 0.45f), tr(0.42f, 0.45f);
     const vec2 gl(-0.78f, 0.1f), gml(-0.3f, 0.1f), gmr(0.3f, 0.1f), gr(0.78f, 0.1f), tip(0.0f, -0.8f);
-    Sticker(c, [&](vec2 p) { return sdf::Polygon(p, {tl, tr, gr, tip, gl}); }, vec4(0.18f, 0.42f, 0.62f, 1.0f));
+    Sticker(c, [&](vec2 p) { return sdf::Polygon(p, {tl, tr, gr, tip, gl}); }, Shade(base, 0.5f));
     const float inset = 0.02f;
     auto facet = [&](std::vector<vec2> pts, vec4 col) {
         c.Fill([pts, inset](vec2 p) { return sdf::Polygon(p, pts) + inset; }, col);
     };
-    facet({tl, tml, gml, gl}, Tint(base, 0.35f));
-    facet({tml, tmr, gmr, gml}, Tint(base, 0.75f));
+    facet({tl, tml, gml, gl}, Tint(base, 0.3f));
+    facet({tml, tmr, gmr, gml}, Tint(base, 0.5f));
     facet({tmr, tr, gr, gmr}, base);
     facet({gl, gml, tip}, Shade(base, 0.85f));
-    facet({gml, gmr, tip}, Tint(base, 0.4f));
+    facet({gml, gmr, tip}, Tint(base, 0.3f));
     facet({gmr, gr, tip}, Shade(base, 0.68f));
 }
 
@@ -347,6 +347,13 @@ const std::vector<std::pair<std::string, Painter>>& Painters() {
         {"checker", DrawChecker},
         {"knight", White(Knight)},
         {"circle", White([](vec2 p) { return sdf::Circle(p, vec2(0.0f), 0.9f); })},
+        // A hand pointing up: the fingertip is at the top centre, where the touch lands.
+        {"hand", White([](vec2 p) {
+             float d = sdf::Segment(p, vec2(0.0f, 0.1f), vec2(0.0f, 0.72f), 0.15f);            // index finger
+             d = sdf::Union(d, sdf::Box(p, vec2(0.1f, -0.3f), vec2(0.42f, 0.36f), 0.16f));      // palm and fist
+             d = sdf::Union(d, sdf::Segment(p, vec2(-0.32f, -0.1f), vec2(-0.58f, 0.18f), 0.12f));  // thumb
+             return d;
+         })},
     };
     return painters;
 }

@@ -46,9 +46,9 @@ std::vector<Material> BuiltInMaterials() {
     };
     // Board checkers are kept pale and low in contrast so the shapes' colours stay the loudest
     // thing on screen; "Classic" is the dark and light board.
-    m.push_back(checker("CheckerBlue", {0.80f, 0.87f, 0.95f, 1.0f}, {0.66f, 0.76f, 0.89f, 1.0f}));
-    m.push_back(checker("CheckerBrown", {0.91f, 0.82f, 0.69f, 1.0f}, {0.78f, 0.64f, 0.48f, 1.0f}));
-    m.push_back(checker("CheckerClassic", {0.90f, 0.89f, 0.86f, 1.0f}, {0.36f, 0.38f, 0.43f, 1.0f}));
+    m.push_back(checker("CheckerBlue", palette::CheckerBlueA, palette::CheckerBlueB));
+    m.push_back(checker("CheckerBrown", palette::CheckerBrownA, palette::CheckerBrownB));
+    m.push_back(checker("CheckerClassic", palette::CheckerClassicA, palette::CheckerClassicB));
     m.push_back(solid("Default", glm::vec4(1.0f), 32.0f, 0.25f));
     m.push_back(solid("Glossy", glm::vec4(1.0f), 64.0f, 0.6f));
     m.push_back(solid("Frame", {0.98f, 0.96f, 0.93f, 1.0f}, 20.0f, 0.15f));

@@ -16,12 +16,27 @@ void Camera::Reflect(FieldVisitor& v) {
   v.Field("farClip", farClip);
   v.Field("clearColour", clearColour);
   v.Field("clearColourBottom", clearColourBottom);
+  v.Field("landscapeTurn", landscapeTurn);
+  v.Field("landscapeDistance", landscapeDistance);
 }
 
-glm::mat4 Camera::ViewMatrix() const {
+void Camera::EyeFor(glm::ivec2 screen, glm::vec3& eye, glm::quat& q) const {
   const GameObject* o = gameObject();
-  const glm::vec3 eye = o->position();
-  const glm::quat q = o->rotation();
+  eye = o->position();
+  q = o->rotation();
+  if (!landscapeTurn || screen.x <= screen.y) return;
+  const glm::vec3 forward = q * glm::vec3(0, 0, 1);
+  if (forward.y > -1e-3f) return;  // not looking down: no ground point to turn about
+  const glm::vec3 ground = eye + forward * (-eye.y / forward.y);
+  const glm::quat turn = glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0));
+  eye = ground + (turn * (eye - ground)) * landscapeDistance;
+  q = turn * q;
+}
+
+glm::mat4 Camera::ViewMatrix(glm::ivec2 screen) const {
+  glm::vec3 eye;
+  glm::quat q;
+  EyeFor(screen, eye, q);
   // The camera looks along its forward (+z), y up.
   return glm::lookAt(eye, eye + q * glm::vec3(0, 0, 1), q * glm::vec3(0, 1, 0));
 }
@@ -32,7 +47,7 @@ glm::mat4 Camera::ProjectionMatrix(glm::ivec2 screen) const {
 }
 
 void Camera::ScreenPointToRay(glm::vec2 pixel, glm::ivec2 screen, glm::vec3& origin, glm::vec3& direction) const {
-  const glm::mat4 inv = glm::inverse(ProjectionMatrix(screen) * ViewMatrix());
+  const glm::mat4 inv = glm::inverse(ProjectionMatrix(screen) * ViewMatrix(screen));
   const glm::vec2 ndc(2.f * pixel.x / static_cast<float>(screen.x) - 1.f, 2.f * pixel.y / static_cast<float>(screen.y) - 1.f);
   glm::vec4 nearP = inv * glm::vec4(ndc, -1.f, 1.f);
   glm::vec4 farP = inv * glm::vec4(ndc, 1.f, 1.f);
@@ -43,7 +58,7 @@ void Camera::ScreenPointToRay(glm::vec2 pixel, glm::ivec2 screen, glm::vec3& ori
 }
 
 std::optional<glm::vec2> Camera::WorldToScreenPoint(const glm::vec3& p, glm::ivec2 screen) const {
-  const glm::vec4 clip = ProjectionMatrix(screen) * ViewMatrix() * glm::vec4(p, 1.f);
+  const glm::vec4 clip = ProjectionMatrix(screen) * ViewMatrix(screen) * glm::vec4(p, 1.f);
   if (clip.w <= 1e-6f) return std::nullopt;
   const glm::vec3 ndc = glm::vec3(clip) / clip.w;
   return glm::vec2((ndc.x + 1.f) * 0.5f * static_cast<float>(screen.x), (ndc.y + 1.f) * 0.5f * static_cast<float>(screen.y));

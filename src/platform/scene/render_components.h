@@ -22,7 +22,16 @@ class Camera : public Component {
   glm::vec4 clearColour{0.80f, 0.90f, 0.97f, 1.f};
   glm::vec4 clearColourBottom{0.98f, 0.93f, 0.86f, 1.f};
 
-  glm::mat4 ViewMatrix() const;
+  /// On a landscape screen: turn the view a quarter about the world's up axis through the point
+  /// the camera looks at on the ground (y = 0), so that a board laid out for portrait shows its
+  /// long side along the screen's width, and bring the eye closer by `landscapeDistance`.
+  bool landscapeTurn = false;
+  float landscapeDistance = 1.f;  ///< share of the eye's distance to that point kept in landscape
+
+  /// Where the eye is and how it is turned for a screen of this size (the object's own pose,
+  /// unless landscapeTurn applies).
+  void EyeFor(glm::ivec2 screen, glm::vec3& eye, glm::quat& rotation) const;
+  glm::mat4 ViewMatrix(glm::ivec2 screen) const;
   glm::mat4 ProjectionMatrix(glm::ivec2 screen) const;
   /// The ray from the camera through a screen pixel (origin lower-left) at depth 0 (near plane).
   void ScreenPointToRay(glm::vec2 pixel, glm::ivec2 screen, glm::vec3& origin, glm::vec3& direction) const;

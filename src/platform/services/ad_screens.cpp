@@ -28,10 +28,8 @@ BannerScreen BuildBannerScreen(World& world, AdPosition position, int index) {
   BannerScreen s;
   const std::string name = index == 0 ? "AdBanner" : "AdBanner_" + std::to_string(index);
   s.root = MakeOverlayCanvas(world, name, kBannerSortOrder);
-  UiRect strip = UiRect::BottomStrip(86.f, 8.f);
-  // The game keeps its round switch buttons along the very bottom edge: the banner rides just
-  // above them instead of covering them.
-  strip.position.y = 104.f;
+  // Along the bottom edge, inside the band that the game's canvases keep clear of taps and text.
+  UiRect strip = UiRect::BottomStrip(kBannerSafeBottom - 18.f, 8.f);
   if (position == AdPosition::Top) {
     strip.anchorMin.y = strip.anchorMax.y = 1.f;
     strip.pivot.y = 1.f;

@@ -76,7 +76,7 @@ LoginScreen BuildLoginScreen(World& world, std::shared_ptr<OverlayActionTable> a
   s.permissions = AddText(world, name + "Permissions", card, UiRect::Centred({10.f, 30.f}, {390.f, 110.f}), "", 20.f, kInk);
   s.permissions->align.h = 0;
   AddText(world, name + "Note", card, UiRect::Centred({0.f, -65.f}, {440.f, 40.f}),
-          "Polyx never posts without asking you.", 17.f, kMuted);
+          "Polyx never posts without asking you.", 18.f, kMuted);
   AddDialogButtons(world, name, card, name, kSocialCancelLoginHandler, "Allow", kSocialAllowLoginHandler);
   s.root->SetActive(false);
   return s;
@@ -93,7 +93,7 @@ ShareScreen BuildShareScreen(World& world, std::shared_ptr<OverlayActionTable> a
   s.title = AddText(world, name + "Title", preview, UiRect::Centred({0.f, 90.f}, {410.f, 110.f}), "", 22.f, kInk);
   s.description =
       AddText(world, name + "Description", preview, UiRect::Centred({0.f, 0.f}, {410.f, 40.f}), "", 20.f, kMuted);
-  s.link = AddText(world, name + "Link", preview, UiRect::Centred({0.f, -95.f}, {410.f, 100.f}), "", 17.f, kConfirm);
+  s.link = AddText(world, name + "Link", preview, UiRect::Centred({0.f, -95.f}, {410.f, 100.f}), "", 18.f, kConfirm);
   AddDialogButtons(world, name, card, name, kSocialCancelShareHandler, "Post", kSocialPostHandler);
   s.root->SetActive(false);
   return s;

@@ -16,12 +16,14 @@ float Canvas::ScaleFor(glm::ivec2 screen) const {
 
 glm::vec4 Canvas::RectFor(glm::ivec2 screen) const {
   const float s = ScaleFor(screen);
-  return {0.f, 0.f, screen.x / s, screen.y / s};
+  const float inset = keepClearOfBanner ? kBannerSafeBottom : 0.f;
+  return {0.f, inset, screen.x / s, screen.y / s - inset};
 }
 
 void Canvas::Reflect(FieldVisitor& v) {
   v.Field("referenceSize", referenceSize);
   v.Field("sortOrder", sortOrder);
+  v.Field("keepClearOfBanner", keepClearOfBanner);
 }
 
 void RectTransform::Reflect(FieldVisitor& v) {
@@ -30,6 +32,7 @@ void RectTransform::Reflect(FieldVisitor& v) {
   v.Field("pivot", pivot);
   v.Field("anchoredPosition", anchoredPosition);
   v.Field("sizeDelta", sizeDelta);
+  v.Field("bleedBottom", bleedBottom);
 }
 
 void Graphic::Reflect(FieldVisitor& v) {

@@ -11,6 +11,10 @@
 
 namespace polyx {
 
+/// Canvas units along the bottom edge that the bottom banner may cover: its strip and a margin.
+/// A canvas that keeps clear of the banner lays its children out above this band.
+inline constexpr float kBannerSafeBottom = 104.f;
+
 /// The root of a UI tree: maps the reference size onto the screen.
 class Canvas : public Component {
  public:
@@ -18,10 +22,14 @@ class Canvas : public Component {
   void Reflect(FieldVisitor& v) override;
   glm::vec2 referenceSize{540.f, 960.f};  ///< the layout's design size in canvas units
   int sortOrder = 0;                      ///< canvases draw in ascending order
+  /// Children are laid out above the banner's band (kBannerSafeBottom), so that nothing to tap
+  /// or read lies under the banner while it can show.
+  bool keepClearOfBanner = false;
 
   /// Canvas units -> pixels for this screen (the smaller of the two axis ratios).
   float ScaleFor(glm::ivec2 screen) const;
-  /// The canvas's own rect in canvas units (the whole screen).
+  /// The rect its children are laid out in, canvas units: the whole screen, less the banner's
+  /// band when keepClearOfBanner.
   glm::vec4 RectFor(glm::ivec2 screen) const;
 };
 
@@ -34,6 +42,9 @@ class RectTransform : public Component {
   glm::vec2 pivot{0.5f};                       ///< fraction of the own rect
   glm::vec2 anchoredPosition{0.f};             ///< pivot offset from the anchor point, canvas units
   glm::vec2 sizeDelta{100.f, 100.f};           ///< size beyond the anchors' span, canvas units
+  /// The image on this object is drawn down to the screen's bottom edge (a backdrop under the
+  /// banner's band); its children and its taps keep the laid-out rect.
+  bool bleedBottom = false;
 };
 
 /// Alignment inside a rect: 0 left/bottom, 1 centre, 2 right/top.

@@ -91,6 +91,13 @@ float Window::PixelScale() const {
     return size.x > 0 ? static_cast<float>(DrawableSize().x) / static_cast<float>(size.x) : 1.0f;
 }
 
+float Window::DisplayDpi() const {
+    float diagonal = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0 || !(diagonal > 0.0f)) return 0.0f;
+    return diagonal;
+}
+
 void Window::SetFullscreen(bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
 
 void Window::ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }

@@ -48,6 +48,8 @@ public:
     glm::ivec2 DrawableSize() const;
     /// Drawable pixels per screen coordinate (1 on ordinary screens).
     float PixelScale() const;
+    /// Drawable pixels per inch of the display the window is on; 0 when SDL cannot tell.
+    float DisplayDpi() const;
 
     /// Switches between a window and the whole desktop.
     void SetFullscreen(bool on);
