@@ -271,6 +271,7 @@ void PhysicsOverhead(benchmark::State& state) {
   state.counters["shapes"] = static_cast<double>(shapes.size());
   state.counters["awake_game"] = awake;
   state.counters["awake_raw"] = plain.Awake();
+  state.SetLabel("goal: ratio <= 1.05, game_new = 0");
 }
 
 BENCHMARK(PhysicsOverhead)->Arg(20)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMicrosecond)->MinTime(3.0);

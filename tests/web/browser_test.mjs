@@ -240,6 +240,7 @@ async function main() {
     const firstFrame = await page.evaluate(() => window.polyx.firstFrameDrawn.then(() => window.polyx.firstFrameMs));
     await playFirstLevel(page, analyser, { shoot: true });
     await shot(page, 'win-tally', analyser);
+    const memory = await page.evaluate(() => Module.HEAP8.length);
     await page.evaluate(() => window.polyx.synced());
     await page.reload({ waitUntil: 'load' });
     await checkKept(page, analyser, 'after-reload');
@@ -290,7 +291,7 @@ async function main() {
 
     for (const p of problems) console.error('browser test: ' + p);
     check(problems.length === 0, `${problems.length} console errors or failed requests`);
-    writeFileSync(join(shots, 'figures.json'), JSON.stringify({ firstFrameMs: firstFrame, sent: server.sent }, null, 1));
+    writeFileSync(join(shots, 'figures.json'), JSON.stringify({ firstFrameMs: firstFrame, wasmMemoryBytes: memory, sent: server.sent }, null, 1));
     console.log(`browser test: first frame after ${firstFrame.toFixed(0)} ms; screenshots in ${shots}`);
     console.log(`browser test: ${passed} passed, 0 failed`);
   } catch (e) {

@@ -376,6 +376,11 @@ struct PhysicsWorld::Impl {
     PairSet touching;                  ///< PairKeys touching after the last Step
     PairSet touchingNow;               ///< filled by CollectContactBegins, then swapped in
     std::vector<ContactBegin> begins;  ///< pairs that began touching in the last Step
+    struct Moved {
+        BodyId id = kNoBody;
+        Pose pose;
+    };
+    std::vector<Moved> moved;  ///< dynamic bodies awake in the last Step, by id, as it left them
     /// A Step moved bodies since the broadphase bounds were computed. The library bounds each
     /// body's path as it was predicted before the contacts were solved; a body knocked away
     /// within the step can end up outside them, where a ray would miss it.
@@ -732,11 +737,12 @@ Pose PhysicsWorld::GetPose(BodyId id) const {
     return {ToGlm(t.getOrigin()), ToGlm(t.getRotation())};
 }
 
-bool PhysicsWorld::PoseIfMoved(BodyId id, Pose& pose) const {
-    const PhysicsBody& body = impl_->Get(id);
-    if (!body.IsDynamic() || (!body.activeBeforeStep && !body.rigid->isActive())) return false;
-    const btTransform& t = body.rigid->getWorldTransform();
-    pose = {ToGlm(t.getOrigin()), ToGlm(t.getRotation())};
+bool PhysicsWorld::MovedInLastStep(BodyId id, Pose& pose) const {
+    const auto& moved = impl_->moved;
+    const auto it = std::lower_bound(moved.begin(), moved.end(), id,
+                                     [](const Impl::Moved& m, BodyId key) { return m.id < key; });
+    if (it == moved.end() || it->id != id) return false;
+    pose = it->pose;
     return true;
 }
 
@@ -841,8 +847,17 @@ void PhysicsWorld::Step(float dt) {
     }
     // No substeps: the engine keeps its own accumulator and asks for one step at a time.
     impl_->world.stepSimulation(dt, 0, dt);
-    for (auto& body : impl_->bodies)
-        if (body->sweptRadius > 0 && body->rigid->isActive()) impl_->HoldAtWalls(*body);
+    // One pass over the bodies after the step: the wall sweeps, then the poses of the bodies that
+    // moved, read while the pass is at them.
+    impl_->moved.clear();
+    for (auto& body : impl_->bodies) {
+        const bool active = body->rigid->isActive();
+        if (body->sweptRadius > 0 && active) impl_->HoldAtWalls(*body);
+        if (body->IsDynamic() && (active || body->activeBeforeStep)) {
+            const btTransform& t = body->rigid->getWorldTransform();
+            impl_->moved.push_back({body->id, {ToGlm(t.getOrigin()), ToGlm(t.getRotation())}});
+        }
+    }
     impl_->boundsStale = true;
     impl_->CollectContactBegins();
 }

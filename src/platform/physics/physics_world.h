@@ -85,9 +85,10 @@ public:
 
     /// The body's current pose.
     Pose GetPose(BodyId id) const;
-    /// The body's pose into `pose` and true, unless the body is not dynamic or has slept since
-    /// before the last Step (it has not moved then): false, `pose` untouched.
-    bool PoseIfMoved(BodyId id, Pose& pose) const;
+    /// True, with the body's pose as the last Step left it, when the body was dynamic and awake
+    /// at some time in that Step; false (`pose` untouched) when it cannot have moved: static,
+    /// kinematic, asleep throughout, or made after the Step.
+    bool MovedInLastStep(BodyId id, Pose& pose) const;
 
     /// Teleports the body (any kind) to the pose, keeping its velocities, and wakes it and its
     /// neighbours. A teleported kinematic body does not push anything on the way.

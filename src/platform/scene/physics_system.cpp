@@ -266,7 +266,7 @@ void PhysicsSystem::Step(float dt) {
   for (Body* body : Ordered()) {
     Body& b = *body;
     if (!b.rigidbody) continue;
-    if (!physics_->PoseIfMoved(b.id, pose)) continue;  // kinematic, or asleep throughout: where it was
+    if (!physics_->MovedInLastStep(b.id, pose)) continue;  // kinematic, or asleep throughout: where it was
     GameObject* owner = b.owner;
     if (const GameObject* parent = owner->parent()) {
       const uint64_t stamp = parent->TransformStamp();
