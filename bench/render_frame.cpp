@@ -1,9 +1,10 @@
-// One rendered play-field frame at 540 x 960 with 4x multisampling, as the game's window draws
-// it: the board, its frame, 0 to 120 shapes of the six kinds with shadows, aim lines, a burst,
+// One rendered play-field frame at 540 x 960 with the scene's edges smoothed, as the game's window
+// draws it: the board, its frame, 0 to 120 shapes of the six kinds with shadows, aim lines, a burst,
 // floating scores and the in-game UI. glFinish closes each frame so the time is the GPU's
 // (llvmpipe's) work, not just the submission; process_cpu_ms is the CPU of every thread of the
 // process per frame (the software driver shades on its own threads), the figure the goal is set
-// in (MSAA=0 in the environment measures without multisampling, as the window drew before).
+// in (MSAA=4 in the environment measures 4x multisampling in place of the edge filter, MSAA=0 no
+// smoothing at all).
 // "Still" frames repeat one layout (nothing in the scene moves, as between launches: the kept
 // picture of the scene is copied and only the UI drawn);
 // "Launch" frames move three shapes a little each frame (a launched shape and two it hits);
@@ -97,9 +98,10 @@ Context& Gl() {
 
         c.window = std::make_unique<Window>(options);
         RendererOptions ro;
-        if (const char* samples = std::getenv("MSAA")) ro.msaaSamples = std::atoi(samples);
+        if (const char* samples = std::getenv("MSAA")) ro.edgeFilter = false, ro.msaaSamples = std::atoi(samples);
         c.renderer = std::make_unique<Renderer>(ro);
-        std::fprintf(stderr, "GL: %s, scene samples %d\n", c.window->GlDescription().c_str(), ro.msaaSamples);
+        std::fprintf(stderr, "GL: %s, scene edges: %s\n", c.window->GlDescription().c_str(),
+                     ro.edgeFilter ? "edge filter" : ("MSAA x" + std::to_string(ro.msaaSamples)).c_str());
         return c;
     }();
     return context;
@@ -141,17 +143,17 @@ void RenderFrameBench(benchmark::State& state, bool shadows, Motion motion) {
 
 void BM_RenderFrameStill(benchmark::State& state) {
     if (state.range(0) == 60)
-        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes standing", "process_cpu_ms");
+        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, edge filter, shadows, 60 shapes standing", "process_cpu_ms");
     RenderFrameBench(state, true, Motion::Still);
 }
 void BM_RenderFrameLaunch(benchmark::State& state) {
     if (state.range(0) == 60)
-        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes, 3 moving", "process_cpu_ms");
+        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, edge filter, shadows, 60 shapes, 3 moving", "process_cpu_ms");
     RenderFrameBench(state, true, Motion::Launch);
 }
 void BM_RenderFrameMoving(benchmark::State& state) {
     if (state.range(0) == 60)
-        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, 4x MSAA, shadows, 60 shapes, all moving", "process_cpu_ms");
+        polyx::bench::SetGoal(state, "<=", 20, "ms", "CPU per drawn frame, 540x960, edge filter, shadows, 60 shapes, all moving", "process_cpu_ms");
     RenderFrameBench(state, true, Motion::All);
 }
 void BM_RenderFrameNoShadows(benchmark::State& state) { RenderFrameBench(state, false, Motion::Still); }

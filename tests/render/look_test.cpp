@@ -104,6 +104,16 @@ protected:
 
     glm::ivec2 Size() const { return window_->DrawableSize(); }
 
+    // The look scene's board, frame and shapes with no effects or UI over them.
+    LookScene MeshesOnly() const {
+        LookScene scene = testing::BuildLookScene(Size());
+        scene.frame.ui.clear();
+        scene.frame.particles.clear();
+        scene.frame.lines.clear();
+        scene.frame.texts3D.clear();
+        return scene;
+    }
+
     testing::DisplayVerdict verdict_;
     std::string skipReason_;
     std::unique_ptr<Window> window_;
@@ -181,12 +191,8 @@ TEST_F(LookTest, EveryPartOfTheSceneIsDrawn) {
 
 TEST_F(LookTest, ShadowsDarkenTheBoardBesideAShape) {
     POLYX_LOOK_PREAMBLE();
-    LookScene scene = testing::BuildLookScene(Size());
+    LookScene scene = MeshesOnly();
     RenderFrame& f = scene.frame;
-    f.ui.clear();
-    f.particles.clear();
-    f.lines.clear();
-    f.texts3D.clear();
     f.light.direction = glm::vec3(-1.0f, -0.7f, 0.0f);  // low sun from +x: shadows fall toward -x
     const glm::vec3 cube = scene.shapes[0].position;
     const glm::vec2 beside(WorldToScreen(f.camera, cube + glm::vec3(-1.0f, -0.5f, 0.0f), glm::vec2(Size())));
@@ -203,12 +209,8 @@ TEST_F(LookTest, ShadowsDarkenTheBoardBesideAShape) {
 // follows: a map kept too long would leave a shadow where the shape no longer stands.
 TEST_F(LookTest, TheShadowMapIsRedrawnWhenACasterMovesAndOnlyThen) {
     POLYX_LOOK_PREAMBLE();
-    LookScene scene = testing::BuildLookScene(Size());
+    LookScene scene = MeshesOnly();
     RenderFrame& f = scene.frame;
-    f.ui.clear();
-    f.particles.clear();
-    f.lines.clear();
-    f.texts3D.clear();
     f.light.direction = glm::vec3(-1.0f, -0.7f, 0.0f);
     const glm::vec3 cube = scene.shapes[0].position;
     const glm::vec2 beside(WorldToScreen(f.camera, cube + glm::vec3(-1.0f, -0.5f, 0.0f), glm::vec2(Size())));
@@ -307,6 +309,44 @@ TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
     const glm::u8vec4 top = plain.At(Size().x / 2, Size().y - 2);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(top[c], sky.camera.clearColour[c] * 255.0f, 6.0f) << "channel " << c;
+}
+
+// Silhouettes and shadow rims come out smooth, not stair-stepped: the window's edge filter
+// leaves far fewer hard steps between neighbouring pixels than a picture drawn without any
+// smoothing, about as few as 4x multisampling, and keeps flat areas as they are.
+TEST_F(LookTest, EdgesAreSmoothedAndFlatAreasKept) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = MeshesOnly();
+    RenderFrame& f = scene.frame;
+    auto drawWith = [&](bool filter, int samples) {
+        RendererOptions options;
+        options.edgeFilter = filter;
+        options.msaaSamples = samples;
+        Renderer renderer(options);
+        renderer.Render(f);
+        Image image = window_->ReadPixels();
+        window_->Swap();
+        return image;
+    };
+    // Neighbouring pixels (across and down) more than 0.6 apart in RGB: a smoothed edge spreads
+    // such a jump over two or three pixels.
+    auto hardSteps = [&](const Image& image) {
+        int steps = 0;
+        for (int y = 0; y + 1 < Size().y; ++y)
+            for (int x = 0; x + 1 < Size().x; ++x) {
+                const glm::vec3 c = Rgb(image.At(x, y));
+                steps += glm::length(c - Rgb(image.At(x + 1, y))) > 0.6f;
+                steps += glm::length(c - Rgb(image.At(x, y + 1))) > 0.6f;
+            }
+        return steps;
+    };
+    const Image filtered = drawWith(true, 0), stepped = drawWith(false, 0), multisampled = drawWith(false, 4);
+    const int filteredSteps = hardSteps(filtered), steppedSteps = hardSteps(stepped), msaaSteps = hardSteps(multisampled);
+    ASSERT_GT(steppedSteps, 500) << "the scene has no edges to look at";
+    EXPECT_LT(filteredSteps, steppedSteps * 3 / 4) << "against " << steppedSteps << " unsmoothed";
+    EXPECT_LT(filteredSteps, msaaSteps * 6 / 5) << "against " << msaaSteps << " with 4x multisampling";
+    const glm::vec2 board(WorldToScreen(f.camera, glm::vec3(0.0f, 0.0f, 0.0f), glm::vec2(Size())));
+    EXPECT_LT(glm::length(Patch(filtered, board) - Patch(stepped, board)), 0.02f) << "the board's middle is blurred";
 }
 
 TEST_F(LookTest, EffectsAndFloatingTextChangeThePicture) {

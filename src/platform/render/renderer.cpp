@@ -185,8 +185,10 @@ struct Renderer::Impl {
           backgroundProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment),
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
           uiProgram("ui", shaders::kUiVertex, shaders::kUiFragment),
+          edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
           shadowSize(std::max(options.shadowMapSize, 64)),
-          msaaSamples(options.msaaSamples) {
+          msaaSamples(options.edgeFilter ? 0 : options.msaaSamples),
+          edgeFilter(options.edgeFilter) {
         for (const std::string& name : ProceduralMeshNames()) {
             meshIndex[name] = static_cast<int>(meshes.size());
             const bool doubleSided = name == "Plane" || name == "Quad";
@@ -591,12 +593,24 @@ struct Renderer::Impl {
         const int samples = std::clamp(msaaSamples, 0, std::max(maxSamples, 0));
         glGenRenderbuffers(2, sceneBuffers);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[0]);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+        if (!edgeFilter) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[1]);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
         glGenFramebuffers(2, sceneFbos);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneBuffers[0]);
+        if (edgeFilter) {
+            // The filter reads the drawn scene as a texture.
+            glGenTextures(1, &sceneDrawn);
+            glBindTexture(GL_TEXTURE_2D, sceneDrawn);
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneDrawn, 0);
+        } else {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneBuffers[0]);
+        }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
         const GLenum drawn = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         glGenTextures(1, &scenePicture);
@@ -614,7 +628,8 @@ struct Renderer::Impl {
         if (sceneFbos[0]) glDeleteFramebuffers(2, sceneFbos);
         if (sceneBuffers[0]) glDeleteRenderbuffers(2, sceneBuffers);
         if (scenePicture) glDeleteTextures(1, &scenePicture);
-        sceneFbos[0] = sceneFbos[1] = sceneBuffers[0] = sceneBuffers[1] = scenePicture = 0;
+        if (sceneDrawn) glDeleteTextures(1, &sceneDrawn);
+        sceneFbos[0] = sceneFbos[1] = sceneBuffers[0] = sceneBuffers[1] = scenePicture = sceneDrawn = 0;
         sceneSize = glm::ivec2(0);
         sceneValid = false;
     }
@@ -661,9 +676,11 @@ struct Renderer::Impl {
             }
         }
         if (!any || behind) return any ? false : (rect = glm::ivec4(0), true);
-        // Two pixels of margin for the edges' samples and the shadows' soft rims.
-        const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), frame.target.framebufferSize);
-        const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), frame.target.framebufferSize);
+        // Two pixels of margin for the edges' samples and the shadows' soft rims, and five more
+        // for the edge filter, which blends a pixel with others up to four and a half away.
+        const int margin = edgeFilter ? 7 : 2;
+        const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - margin, glm::ivec2(0), frame.target.framebufferSize);
+        const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + margin, glm::ivec2(0), frame.target.framebufferSize);
         rect = glm::ivec4(a, b - a);
         // Most of the screen: drawing it all costs no more and keeps no seams to think about.
         return static_cast<float>(rect.z) * static_cast<float>(rect.w) < 0.6f * size.x * size.y;
@@ -694,12 +711,32 @@ struct Renderer::Impl {
         DrawMeshes(frame, false);
         DrawMeshes(frame, true);
         DrawEffects(frame);
-        glDisable(GL_SCISSOR_TEST);
-        // Resolve the samples into the kept picture.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
-        glBlitFramebuffer(part.x, part.y, part.x + part.z, part.y + part.w, part.x, part.y, part.x + part.z,
-                          part.y + part.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (edgeFilter) {
+            // Smooth the edges into the kept picture, over the same part (the filter reads the
+            // pixels around it, which still hold what the picture shows there).
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            edgeProgram.Use();
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, sceneDrawn);
+            glUniform1i(edgeProgram.Uniform("uScene"), 0);
+            glUniform2f(edgeProgram.Uniform("uTexel"), 1.0f / static_cast<float>(size.x), 1.0f / static_cast<float>(size.y));
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            Count(1);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+            // Resolve the samples into the kept picture.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
+            glBlitFramebuffer(part.x, part.y, part.x + part.z, part.y + part.w, part.x, part.y, part.x + part.z,
+                              part.y + part.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
         stats.sceneDraws = 1;
         stats.scenePixels = part.z * part.w;
         if (partial) {
@@ -752,7 +789,7 @@ struct Renderer::Impl {
     IconAtlas icons;
     UiBatch uiBatch;
     EffectsBatch effectsBatch;
-    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram, uiProgram;
+    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram, uiProgram, edgeProgram;
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
     std::vector<std::unique_ptr<GpuMesh>> shadowMeshes;  // the coarse casters, same order
     std::unordered_map<std::string, int> meshIndex;      // name -> index into meshes
@@ -778,6 +815,8 @@ struct Renderer::Impl {
     bool shadowsOn = false;                              // the shadow map holds this frame's casters
     RenderStats stats;                                   // of the last Render
     int msaaSamples;                                     // asked-for samples of the scene's edges
+    bool edgeFilter;                                     // one sample, edges smoothed by edgeProgram
+    GLuint sceneDrawn = 0;                               // the scene as drawn, read by the edge filter, owned
     glm::ivec2 sceneSize{0};                             // size of the scene's framebuffers, 0 = none yet
     GLuint sceneBuffers[2] = {0, 0};                     // multisampled colour and depth, owned
     GLuint sceneFbos[2] = {0, 0};                        // drawn into (the buffers), resolved into (the picture)

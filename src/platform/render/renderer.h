@@ -19,7 +19,10 @@ struct RendererOptions {
     FontFiles fonts = FontFiles::Default();  ///< the UI and 3D text faces
     BakedPlaces baked = BakedPlaces::Default({});  ///< where the glyph atlas's baked file is found and kept
     int shadowMapSize = 1024;                ///< side of the sun's depth map in texels, >= 64
-    int msaaSamples = 4;                     ///< samples of the 3D scene's edges (0 = none; capped by the driver)
+    /// Smooth the 3D scene's edges with one filter pass over a single-sampled picture: on a
+    /// software driver it costs a fraction of multisampling's fill and smooths shadow rims too.
+    bool edgeFilter = true;
+    int msaaSamples = 4;                     ///< without the edge filter: samples of the scene's edges (0 = none; capped by the driver)
 };
 
 /// What the last Render call cost.

@@ -140,6 +140,45 @@ void main() {
 }
 )";
 
+const char* const kEdgeFilterVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+// Finds where brightness steps between neighbours, estimates the edge's direction from the four
+// diagonal neighbours and blends along it: stair-stepped silhouettes and shadow rims come out
+// smooth, flat areas and the board's squares (already filtered) keep their pixels.
+const char* const kEdgeFilterFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+in vec2 vUv;
+out vec4 fragColour;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec4 centre = texture(uScene, vUv);
+    float lNW = Luma(texture(uScene, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
+    float lNE = Luma(texture(uScene, vUv + vec2(0.5, 0.5) * uTexel).rgb);
+    float lSW = Luma(texture(uScene, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
+    float lSE = Luma(texture(uScene, vUv + vec2(0.5, -0.5) * uTexel).rgb);
+    float lM = Luma(centre.rgb);
+    float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (hi - lo < max(0.03, hi * 0.08)) { fragColour = centre; return; }
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, vUv - dir / 6.0).rgb + texture(uScene, vUv + dir / 6.0).rgb);
+    vec3 b = 0.5 * a + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+    float lB = Luma(b);
+    fragColour = vec4((lB < lo || lB > hi) ? a : b, 1.0);
+}
+)";
+
 const char* const kEffectsVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
