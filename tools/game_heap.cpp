@@ -157,13 +157,21 @@ thread_local bool t_savedInGame[8];
 }  // namespace
 
 GameScope::GameScope() : previous_(t_inGame) {
-  Reserve();
+  if (Available()) Reserve();
   t_inGame = true;
 }
 
 GameScope::~GameScope() { t_inGame = previous_; }
 
 bool Ready() { return g_place.base != nullptr; }
+
+bool Available() {
+#ifdef POLYX_NO_GAME_HEAP
+  return false;
+#else
+  return true;
+#endif
+}
 
 std::size_t ArenaBytes() { return g_place.base ? Head()->top : 0; }
 
@@ -289,6 +297,8 @@ std::size_t Snapshot::Bytes() const {
 
 }  // namespace polyx::game_heap
 
+#ifndef POLYX_NO_GAME_HEAP
+
 // The C library's allocation functions, replaced for this program: inside the game they use the
 // arena, elsewhere (and for any block that did not come from the arena) the C library's own heap.
 using namespace polyx::game_heap;
@@ -406,3 +416,5 @@ size_t malloc_usable_size(void* p) {
 }
 
 }  // extern "C"
+
+#endif  // POLYX_NO_GAME_HEAP
