@@ -64,7 +64,7 @@ thread_local bool t_inGame = false;
 
 ArenaHead* Head() { return reinterpret_cast<ArenaHead*>(g_place.base); }
 
-bool InArena(const void* p) {
+[[maybe_unused]] bool InArena(const void* p) {
   const char* c = static_cast<const char*>(p);
   return g_place.base && c >= g_place.base && c < g_place.base + kReserve;
 }
@@ -90,7 +90,7 @@ bool Reserve() {
   return true;
 }
 
-void* ArenaAlloc(std::size_t n) {
+[[maybe_unused]] void* ArenaAlloc(std::size_t n) {
   const int cls = ClassOf(n);
   if (cls >= kClasses) return nullptr;
   ArenaHead* h = Head();
@@ -115,7 +115,7 @@ void* ArenaAlloc(std::size_t n) {
 
 Header* HeaderOf(void* p) { return static_cast<Header*>(p) - 1; }
 
-void ArenaFree(void* p) {
+[[maybe_unused]] void ArenaFree(void* p) {
   Header* hd = HeaderOf(p);
   if (hd->cls == kAlignedMark) {
     ArenaFree(static_cast<char*>(p) - hd->back);
@@ -126,7 +126,7 @@ void ArenaFree(void* p) {
   h->free[hd->cls] = p;
 }
 
-std::size_t ArenaUsable(void* p) {
+[[maybe_unused]] std::size_t ArenaUsable(void* p) {
   Header* hd = HeaderOf(p);
   if (hd->cls == kAlignedMark) {
     char* real = static_cast<char*>(p) - hd->back;
@@ -135,7 +135,7 @@ std::size_t ArenaUsable(void* p) {
   return ClassSize(static_cast<int>(hd->cls));
 }
 
-void* ArenaAligned(std::size_t align, std::size_t n) {
+[[maybe_unused]] void* ArenaAligned(std::size_t align, std::size_t n) {
   if (align <= 16) return ArenaAlloc(n);
   char* real = static_cast<char*>(ArenaAlloc(n + align + sizeof(Header)));
   if (!real) return nullptr;
@@ -147,23 +147,31 @@ void* ArenaAligned(std::size_t align, std::size_t n) {
   return p;
 }
 
-bool UseArena() { return t_inGame && g_place.base; }
+[[maybe_unused]] bool UseArena() { return t_inGame && g_place.base; }
 
 // Lazily made statics (a function's `static` table, first used mid-game) are built in the C
 // library's heap: they outlive every restore, as their "done" flags do, which no restore touches.
-thread_local int t_staticDepth = 0;
-thread_local bool t_savedInGame[8];
+[[maybe_unused]] thread_local int t_staticDepth = 0;
+[[maybe_unused]] thread_local bool t_savedInGame[8];
 
 }  // namespace
 
 GameScope::GameScope() : previous_(t_inGame) {
-  Reserve();
+  if (Available()) Reserve();
   t_inGame = true;
 }
 
 GameScope::~GameScope() { t_inGame = previous_; }
 
 bool Ready() { return g_place.base != nullptr; }
+
+bool Available() {
+#ifdef POLYX_NO_GAME_HEAP
+  return false;
+#else
+  return true;
+#endif
+}
 
 std::size_t ArenaBytes() { return g_place.base ? Head()->top : 0; }
 
@@ -252,6 +260,7 @@ Snapshot::~Snapshot() {
 }
 
 void Snapshot::Take() {
+  if (!Available() || !g_place.base) return;
   if (g_watch.snapshot) Unwatch();
   arena_.assign(g_place.base, g_place.base + ArenaBytes());
   statics_.clear();
@@ -260,6 +269,7 @@ void Snapshot::Take() {
 }
 
 void Snapshot::Restore() {
+  if (!Available() || !g_place.base || arena_.empty()) return;
   // The arena's own header is in the saved part, so copying it back also forgets every later
   // allocation.
   if (g_watch.snapshot == this) {
@@ -288,6 +298,8 @@ std::size_t Snapshot::Bytes() const {
 }
 
 }  // namespace polyx::game_heap
+
+#ifndef POLYX_NO_GAME_HEAP
 
 // The C library's allocation functions, replaced for this program: inside the game they use the
 // arena, elsewhere (and for any block that did not come from the arena) the C library's own heap.
@@ -406,3 +418,5 @@ size_t malloc_usable_size(void* p) {
 }
 
 }  // extern "C"
+
+#endif  // POLYX_NO_GAME_HEAP

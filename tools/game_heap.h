@@ -36,6 +36,10 @@ struct StaticField {
 /// The game's static fields that play changes (defined beside the game's hooks, game_statics.cpp).
 const std::vector<StaticField>& Statics();
 
+/// False in a build with sanitizers, whose own allocator must serve every allocation: there is
+/// no arena, and a saved state is restored by playing the game again (see GameSession).
+bool Available();
+
 /// True once the arena has been reserved (the first GameScope does it).
 bool Ready();
 /// Bytes of the arena in use (its high-water mark).

@@ -77,13 +77,27 @@ bool GameSession::Init(const std::string& levelsDir, unsigned long long seed, st
   }
   dataDir_ = tmpl;
   owner_ = ::getpid();
+  levelsDir_ = levelsDir;
+  seed_ = seed;
+  return Build(error);
+}
+
+bool GameSession::Build(std::string& error) {
+  {
+    game_heap::GameScope scope;
+    runner_.reset();
+    app_.reset();
+  }
   GameManager::instance = nullptr;
+  // A fresh data folder: nothing an earlier game saved may change this one.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir_, ec)) std::filesystem::remove_all(entry, ec);
   AppConfig config;
   config.headless = true;
   config.scripted = true;
   config.dataDir = dataDir_;
-  config.levelsDir = levelsDir;
-  config.seed = seed;
+  config.levelsDir = levelsDir_;
+  config.seed = seed_;
   config.adsOffline = true;
   config.socialOffline = true;
   if (!AsGame(error, [&](std::string& e) {
@@ -94,6 +108,7 @@ bool GameSession::Init(const std::string& levelsDir, unsigned long long seed, st
         return true;
       }))
     return false;
+  history_.clear();
   return GameManager::instance != nullptr || (error = "the scene has no GameManager", false);
 }
 
@@ -101,6 +116,7 @@ bool GameSession::Start(int level, std::string& error) {
   const std::string line = "start " + std::to_string(level);
   if (!AsGame(error, [&](std::string& e) { return runner_->RunLine(line, e); })) return false;
   frame_ = 0;
+  history_.push_back(Step{line, 0});
   return true;
 }
 
@@ -111,16 +127,37 @@ void GameSession::Frames(long n) {
   }
   frame_ += n;
   run_ += n;
+  if (!history_.empty() && history_.back().line.empty()) history_.back().frames += n;
+  else history_.push_back(Step{"", n});
 }
 
 void GameSession::Save(Saved& out) const {
-  out.heap.Take();
+  if (game_heap::Available()) out.heap.Take();
   out.frame = frame_;
+  out.steps = history_.size();
+  out.lastFrames = history_.empty() ? 0 : history_.back().frames;
 }
 
 void GameSession::Restore(Saved& s) {
-  s.heap.Restore();
   frame_ = s.frame;
+  if (game_heap::Available()) {
+    s.heap.Restore();
+    history_.resize(s.steps);
+    if (!history_.empty()) history_.back().frames = s.lastFrames;
+    return;
+  }
+  // Without the arena (a sanitizer build): the same game built again and played the same way to
+  // the saved moment, which the engine's determinism makes the same state.
+  std::vector<Step> steps(history_.begin(), history_.begin() + static_cast<long>(s.steps));
+  if (!steps.empty()) steps.back().frames = s.lastFrames;
+  std::string error;
+  if (!Build(error)) return;
+  game_heap::GameScope scope;
+  for (const Step& st : steps) {
+    if (!st.line.empty()) runner_->RunLine(st.line, error);
+    else runner_->Frames(st.frames);
+  }
+  history_ = std::move(steps);
 }
 
 bool GameSession::Launch(int index, float dx, float dz, float force, std::string& error) {
@@ -135,6 +172,7 @@ bool GameSession::Launch(int index, float dx, float dz, float force, std::string
   if (!AsGame(error, [&](std::string& e) { return runner_->RunLine(line, e); })) return false;
   frame_ += 3;
   run_ += 3;
+  history_.push_back(Step{line, 0});
   if (MovesLeft() != before - 1) {
     error = "the touch did not launch " + shapes[static_cast<size_t>(index)].name;
     return false;

@@ -43,6 +43,8 @@ class GameSession {
   struct Saved {
     game_heap::Snapshot heap;
     long frame = 0;
+    size_t steps = 0;     ///< commands run by then (see history_)
+    long lastFrames = 0;  ///< frames of the last of them, when it is a run of frames
   };
 
   GameSession();
@@ -97,7 +99,19 @@ class GameSession {
   float MagMultiplier(int index) const;
 
  private:
+  /// Makes the app afresh (the seed and folders of Init).
+  bool Build(std::string& error);
+
+  /// One command given to the game since Start: a runner line, or a run of frames (line empty).
+  struct Step {
+    std::string line;
+    long frames = 0;
+  };
+
   std::unique_ptr<App> app_;
+  std::string levelsDir_;
+  unsigned long long seed_ = 0;
+  std::vector<Step> history_;  ///< what was given to the game, to build it again where no arena is
   std::unique_ptr<ScenarioRunner> runner_;
   std::string dataDir_;   ///< private data folder, removed with the session (by its creator)
   int owner_ = 0;         ///< pid that made dataDir_; only it removes the folder
