@@ -20,6 +20,24 @@ namespace {
 void Show(GameObject* o, bool on) {
   if (o) o->SetActive(on);
 }
+
+/// Hides EXIT and takes its row out of the main menu panel: the panel loses the row's height and
+/// the buttons left move down by half of it, so they stay centred in the panel.
+void HideExitButton(World& world) {
+  GameObject* exit = world.FindAny("buttonExit");
+  if (!exit) return;
+  Show(exit, false);
+  GameObject* panel = exit->parent();
+  auto* panelRect = panel ? panel->GetComponent<RectTransform>() : nullptr;
+  auto* exitRect = exit->GetComponent<RectTransform>();
+  if (!panelRect || !exitRect) return;
+  constexpr float kRowGap = 25.f;  // the space between two of the panel's buttons
+  const float row = exitRect->sizeDelta.y + kRowGap;
+  panelRect->sizeDelta.y -= row;
+  for (GameObject* child : panel->children())
+    if (child != exit)
+      if (auto* rt = child->GetComponent<RectTransform>()) rt->anchoredPosition.y -= row / 2.f;
+}
 }  // namespace
 
 void GameManager::Start() {
@@ -27,8 +45,9 @@ void GameManager::Start() {
   welcomeSkippable = world().prefs().GetInt(kStartedPref, 0) == 1;
   world().prefs().SetInt(kStartedPref, 1);
   StartRoutine(StartInicijalizacija(2.5f));
-  // EXIT ends the app; where the app cannot end itself (a browser page) the button is not shown.
-  if (!host::GetCapabilities().canQuit) Show(world().FindAny("buttonExit"), false);
+  // EXIT ends the app; where the app cannot end itself (a browser page) the button is not shown,
+  // and the menu panel closes up around the buttons that are left.
+  if (!host::GetCapabilities().canQuit) HideExitButton(world());
 
   // A stored material outside 0 to 2 leaves the planes as the scene has them.
   const int material = world().prefs().GetInt(materialUsed, 0);
