@@ -82,7 +82,9 @@ TEST(ClipCache, ABakedFileOfOtherRecipesIsNotTaken) {
     EXPECT_TRUE(ClipsFromPayload(ClipsPayload(clips), recipes));
     std::vector<SoundRecipe> fewer(recipes.begin() + 1, recipes.end());
     EXPECT_FALSE(ClipsFromPayload(ClipsPayload(clips), fewer));
-    clips[2].frames += 1;
+    // One frame longer, as a clip of another recipe would be.
+  clips[2].samples.resize(clips[2].samples.size() + static_cast<std::size_t>(clips[2].channels), 0.f);
+  clips[2].frames += 1;
     EXPECT_FALSE(ClipsFromPayload(ClipsPayload(clips), recipes));
 }
 
