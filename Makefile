@@ -83,10 +83,13 @@ fuzz-long:
 # Set only by fuzz-long: the input goal and the processes per target (see fuzz/run-fuzz.sh).
 export FUZZ_RUNS FUZZ_WORKERS
 
-web:
+# The page's glyph and icon atlases are baked by the desktop build's polyx-bake (cmake/web.cmake).
+web: deps $(BUILD_DIR)/build.ninja
 	@set -e; deps=$$(bash scripts/install-web-deps); prefix=$$(echo "$$deps" | sed -n 1p); \
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target polyx-bake; \
 	export NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}; \
-	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLYX_WEB_PREFIX=$$prefix $(CMAKE_FLAGS) >/dev/null; \
+	emcmake cmake -S . -B $(WEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLYX_WEB_PREFIX=$$prefix \
+	  -DPOLYX_HOST_BAKE=$(abspath $(BUILD_DIR))/polyx-bake $(CMAKE_FLAGS) >/dev/null; \
 	cmake --build $(WEB_DIR) -j $(JOBS)
 
 # The page in Debian's chromium at a phone's size, played by touch (tests/web/browser_test.mjs);

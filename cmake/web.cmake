@@ -50,6 +50,34 @@ set(POLYX_WEB_DATA_OPTIONS
   "SHELL:--preload-file ${POLYX_FONT_DIR}/Comfortaa-Bold.ttf@/fonts/Comfortaa-Bold.ttf"
   "SHELL:--preload-file ${POLYX_FONT_DIR}/Comfortaa-Regular.ttf@/fonts/Comfortaa-Regular.ttf")
 
+# The glyph and icon atlases, baked by the desktop build's polyx-bake (a cross build cannot run its
+# own) and preloaded at /baked, where the page looks first: building them at start was most of the
+# page's load. The faces stay in the data: the atlas's key is made from their bytes, and a stale or
+# damaged atlas is rebuilt from them. The sounds stay synthesised at start: baked, they would be ten
+# times the rest of the page. Without POLYX_HOST_BAKE the page bakes everything at start.
+set(POLYX_HOST_BAKE "" CACHE FILEPATH "the desktop build's polyx-bake, which bakes the page's atlases")
+set(POLYX_BAKED_RUNTIME_DIR "/baked")
+set(POLYX_WEB_BAKED)
+if(POLYX_HOST_BAKE)
+  set(_baked "${CMAKE_BINARY_DIR}/baked")
+  set(POLYX_WEB_BAKED "${_baked}/font-atlas.bin" "${_baked}/icon-atlas.bin")
+  add_custom_command(OUTPUT ${POLYX_WEB_BAKED} BYPRODUCTS "${_baked}/sounds.bin"
+    COMMAND "${POLYX_HOST_BAKE}" "${_baked}" "${CMAKE_SOURCE_DIR}/assets/sounds"
+    DEPENDS "${POLYX_HOST_BAKE}" "${POLYX_FONT_DIR}/Comfortaa-Bold.ttf" "${POLYX_FONT_DIR}/Comfortaa-Regular.ttf"
+    COMMENT "Baking the page's glyph and icon atlases with the desktop build's polyx-bake")
+  add_custom_target(web_baked DEPENDS ${POLYX_WEB_BAKED})
+  foreach(_f font-atlas.bin icon-atlas.bin)
+    list(APPEND POLYX_WEB_DATA_OPTIONS "SHELL:--preload-file ${_baked}/${_f}@/baked/${_f}")
+  endforeach()
+endif()
+
+# The page and the node command wait for the baked atlases they preload.
+function(polyx_web_baked_dependency target)
+  if(POLYX_WEB_BAKED)
+    add_dependencies(${target} web_baked)
+  endif()
+endfunction()
+
 function(polyx_web_page target)
   target_link_options(${target} PRIVATE ${POLYX_WEB_LINK_OPTIONS} ${POLYX_WEB_DATA_OPTIONS}
     -lidbfs.js
@@ -57,7 +85,8 @@ function(polyx_web_page target)
     "-sEXPORTED_FUNCTIONS=['_main','_polyx_page_focus','_polyx_page_back','_polyx_page_run']"
     "SHELL:--pre-js ${POLYX_WEB_DIR}/pre.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
-    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/pre.js")
+    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/pre.js;${POLYX_WEB_BAKED}")
+  polyx_web_baked_dependency(${target})
   # The page itself, beside the module.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy "${POLYX_WEB_DIR}/index.html" "${CMAKE_BINARY_DIR}/index.html")
@@ -70,5 +99,6 @@ function(polyx_node_command target)
     -sENVIRONMENT=node -sEXIT_RUNTIME=1 "-sEXPORTED_FUNCTIONS=['_main','_sbrk']" -lnodefs.js
     "SHELL:--pre-js ${POLYX_WEB_DIR}/node_pre.js" "SHELL:--post-js ${POLYX_WEB_DIR}/node_post.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/node"
-    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/node_pre.js;${POLYX_WEB_DIR}/node_post.js")
+    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/node_pre.js;${POLYX_WEB_DIR}/node_post.js;${POLYX_WEB_BAKED}")
+  polyx_web_baked_dependency(${target})
 endfunction()

@@ -238,6 +238,13 @@ async function main() {
     const analyser = await browser.newPage();  // made first: a newer tab would hide the game's
     let page = await openGame(browser, url);
     const firstFrame = await page.evaluate(() => window.polyx.firstFrameDrawn.then(() => window.polyx.firstFrameMs));
+    // A fresh profile: the glyph atlas preloaded at /baked was taken, so none was made and cached.
+    const baked = await page.evaluate(() => {
+      const list = (dir) => { try { return FS.readdir(dir).filter((n) => !n.startsWith('.')); } catch { return []; } };
+      return { preloaded: list('/baked'), cached: list('/data/cache') };
+    });
+    check(baked.preloaded.includes('font-atlas.bin') && !baked.cached.includes('font-atlas.bin'),
+      `the preloaded glyph atlas was not taken: ${JSON.stringify(baked)}`);
     await playFirstLevel(page, analyser, { shoot: true });
     await shot(page, 'win-tally', analyser);
     const memory = await page.evaluate(() => Module.HEAP8.length);

@@ -80,7 +80,9 @@ std::uint64_t HashBytes(std::span<const std::uint8_t> bytes, std::uint64_t seed)
     }
     std::uint64_t tail = 0;
     std::memcpy(&tail, p, n);
-    return Mix(h ^ tail ^ (n << 56));
+    // Widened first: size_t is 32 bits in the browser build, where a shift by 56 is undefined (the
+    // page's keys came out as zero, so a stale file there would have passed as current).
+    return Mix(h ^ tail ^ (static_cast<std::uint64_t>(n) << 56));
 }
 
 std::uint64_t HashText(std::string_view text, std::uint64_t seed) {
