@@ -53,6 +53,18 @@ struct Candidate {
   float prior = 0.f;  // lower first
 };
 
+// A shot of `shape` along the board direction `u` with `force`, its direction rounded as the
+// solution file writes it, so a stored shot is the shot that was tried.
+Candidate ShotAlong(int shape, const glm::vec3& u, float force, float prior) {
+  Candidate c;
+  c.shape = shape;
+  c.dx = std::round(u.x * 1e4f) / 1e4f;
+  c.dz = std::round(u.z * 1e4f) / 1e4f;
+  c.force = force;
+  c.prior = prior;
+  return c;
+}
+
 // What one simulated shot led to.
 struct Outcome {
   int status = 2;       // 0: still running at the next branch point, 1: won in time, 2: lost or out of time
@@ -314,14 +326,8 @@ class Search {
         int rank = 0;
         for (float f : forces) {
           if (!DragOnScreen(a.pos, u, f, mag)) continue;
-          Candidate c;
-          c.shape = a.index;
-          // Rounded as the solution file writes them, so a stored shot is the shot that was tried.
-          c.dx = std::round(u.x * 1e4f) / 1e4f;
-          c.dz = std::round(u.z * 1e4f) / 1e4f;
-          c.force = f;
-          c.prior = dist + 20.f * blockSame + 3.f * blockOther + 1.5f * static_cast<float>(rank++);
-          out.push_back(c);
+          out.push_back(ShotAlong(a.index, u, f,
+                                  dist + 20.f * blockSame + 3.f * blockOther + 1.5f * static_cast<float>(rank++)));
         }
       }
     }
@@ -344,13 +350,7 @@ class Search {
       for (float f : {need, need * 1.5f}) {
         f = std::clamp(std::round(f * 10.f) / 10.f, 2.f, kMaxForce);
         if (!DragOnScreen(a.pos, u, f, mag)) continue;
-        Candidate c;
-        c.shape = a.index;
-        c.dx = std::round(u.x * 1e4f) / 1e4f;
-        c.dz = std::round(u.z * 1e4f) / 1e4f;
-        c.force = f;
-        c.prior = best + 6.f + 1.5f * static_cast<float>(rank++);
-        out.push_back(c);
+        out.push_back(ShotAlong(a.index, u, f, best + 6.f + 1.5f * static_cast<float>(rank++)));
       }
     }
     std::stable_sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.prior < y.prior; });
