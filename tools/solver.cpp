@@ -1,5 +1,6 @@
 #include "solver.h"
 
+#include "game/shot_search.h"
 #include "game_session.h"
 #include "levels/kind.h"
 
@@ -36,49 +37,16 @@ double CpuSeconds() {
   return sum(RUSAGE_SELF) + sum(RUSAGE_CHILDREN);
 }
 
-// Candidates simulated at one branch point before the best are followed.
-constexpr std::size_t kEvaluatePerNode = 64;
-// Best outcomes followed deeper at each branch point.
-constexpr std::size_t kFollowPerNode = 3;
-// Longest wait for the board to settle after a launch before the next shot is taken anyway.
-constexpr double kSettleCap = 4.0;
-// Pixels a drag point keeps from the screen's edge.
-constexpr float kScreenMargin = 12.f;
-// Strongest aimed force (the shapes' largest drag times its factor).
-constexpr float kMaxForce = 30.f;
-
-struct Candidate {
-  int shape = 0;
-  float dx = 0.f, dz = 1.f, force = 10.f;
-  float prior = 0.f;  // lower first
-};
-
-// A shot of `shape` along the board direction `u` with `force`, its direction rounded as the
-// solution file writes it, so a stored shot is the shot that was tried.
-Candidate ShotAlong(int shape, const glm::vec3& u, float force, float prior) {
-  Candidate c;
-  c.shape = shape;
-  c.dx = std::round(u.x * 1e4f) / 1e4f;
-  c.dz = std::round(u.z * 1e4f) / 1e4f;
-  c.force = force;
-  c.prior = prior;
-  return c;
-}
-
-// What one simulated shot led to.
-struct Outcome {
-  int status = 2;       // 0: still running at the next branch point, 1: won in time, 2: lost or out of time
-  int remaining = 0;    // active shapes at the next branch point
-  int movesLeft = 0;
-  long frame = 0;       // frame of the win, or of the next branch point
-};
+// The shots, their outcomes and the branch points are the game's own search pieces (shot_search.h).
+using Candidate = ShotCandidate;
+using Outcome = ShotOutcome;
+constexpr float kMaxForce = kMaxShotForce;
 
 class Search {
  public:
   Search(GameSession& game, const SolveOptions& o, double deadline)
       : g_(game), o_(o), deadline_(deadline),
-        gapFrames_(static_cast<long>(std::ceil(kMinGap / game.Dt() - 1e-6))),
-        capFrames_(static_cast<long>(std::ceil(kSettleCap / game.Dt()))) {}
+        branch_(BranchPoint::ForFrameTime(game.Dt())) {}
 
   /// Runs frames to the first moment a shot may be taken; false when the level ended first.
   bool ToFirstBranch() { return Advance(/*afterLaunch=*/false) == 0; }
@@ -110,25 +78,8 @@ class Search {
       back();
       results.emplace_back(out, i);
     }
-    // Keep what can still be won, best first: most shapes gone, then the earliest.
-    std::vector<std::pair<Outcome, size_t>> live;
-    for (const auto& r : results) {
-      const Outcome& out = r.first;
-      if (out.status != 0 || out.movesLeft < 1) continue;
-      if (out.remaining > 4 * out.movesLeft) continue;
-      live.push_back(r);
-    }
-    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-      if (a.first.remaining != b.first.remaining) return a.first.remaining < b.first.remaining;
-      return a.first.frame < b.first.frame;
-    });
-    // Outcomes that left the same number of shapes at the same moment are most likely the same.
-    std::set<std::pair<int, long>> seen;
-    size_t followed = 0;
-    for (const auto& [out, i] : live) {
-      if (followed >= kFollowPerNode || Now() > deadline_) break;
-      if (!seen.insert({out.remaining, out.frame}).second) continue;
-      ++followed;
+    for (const size_t i : OutcomesToFollow(results)) {
+      if (Now() > deadline_) break;
       if (Apply(cands[i]) && Advance(true) == 0 && Dfs()) return true;
       back();
     }
@@ -215,11 +166,7 @@ class Search {
       if (g_.Won()) return g_.TimeLeft() > 0.f ? 1 : 2;
       if (!g_.Running()) return 2;
       if (g_.TimeLeft() <= 0.f) return 2;
-      const long since = g_.FrameNumber() - lastEnd_;
-      const bool settled = quiet >= 2;
-      const bool ready = HasShooter();
-      const bool mayShoot = g_.MovesLeft() >= 1;
-      if (mayShoot && ready && (!afterLaunch || since >= gapFrames_) && (settled || since >= capFrames_)) return 0;
+      if (branch_.Reached(g_.FrameNumber() - lastEnd_, quiet, afterLaunch, HasShooter(), g_.MovesLeft())) return 0;
       g_.Frames(1);
       quiet = g_.Moving() ? 0 : quiet + 1;
     }
@@ -265,103 +212,17 @@ class Search {
     return out;
   }
 
-  bool DragOnScreen(const glm::vec3& pos, const glm::vec3& dir, float force, float mag) const {
-    const glm::vec2 size = g_.ScreenSize();
-    for (const glm::vec3& p : {pos, pos - dir * (force / mag)}) {
-      const auto s = g_.ScreenOf(p);
-      if (!s || s->x < kScreenMargin || s->y < kScreenMargin || s->x > size.x - kScreenMargin ||
-          s->y > size.y - kScreenMargin)
-        return false;
-    }
-    return true;
-  }
-
   std::vector<Candidate> Candidates() const {
-    const std::vector<ShapeView> all = g_.ActiveShapes();
-    std::vector<ShapeView> shapes;
-    for (const ShapeView& s : all)
-      if (!s.removed) shapes.push_back(s);
-    std::vector<Candidate> out;
-    for (const ShapeView& a : shapes) {
-      if (!a.mature) continue;
-      const float mag = g_.MagMultiplier(a.index);
-      std::vector<std::pair<float, const ShapeView*>> targets;
-      for (const ShapeView& b : shapes)
-        if (b.index != a.index && b.kind != a.kind && b.mature) {
-          const glm::vec2 d(b.pos.x - a.pos.x, b.pos.z - a.pos.z);
-          targets.emplace_back(glm::length(d), &b);
-        }
-      std::sort(targets.begin(), targets.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-      if (targets.size() > 5) targets.resize(5);
-      for (const auto& [dist, b] : targets) {
-        if (dist < 1e-3f) continue;
-        const glm::vec3 u = glm::vec3(b->pos.x - a.pos.x, 0.f, b->pos.z - a.pos.z) / dist;
-        float blockSame = 0.f, blockOther = 0.f;
-        for (const ShapeView& c : shapes) {
-          if (c.index == a.index || c.index == b->index) continue;
-          const glm::vec3 r(c.pos.x - a.pos.x, 0.f, c.pos.z - a.pos.z);
-          const float t = glm::dot(r, u);
-          if (t <= 0.f || t >= dist) continue;
-          const float perp = glm::length(r - u * t);
-          if (perp < 1.05f) (c.kind == a.kind ? blockSame : blockOther) += 1.f;
-        }
-        const float need = (std::sqrt(2.f * 6.5f * dist) + 2.5f) / 1.6f;
-        // The strongest shot whose drag stays on the screen.
-        float lo = 0.f, hi = kMaxForce;
-        if (DragOnScreen(a.pos, u, hi, mag)) lo = hi;
-        for (int it = 0; it < 12 && hi - lo > 0.2f; ++it) {
-          const float mid = 0.5f * (lo + hi);
-          (DragOnScreen(a.pos, u, mid, mag) ? lo : hi) = mid;
-        }
-        const float maxF = std::floor(lo * 10.f) / 10.f;
-        if (maxF < 2.f) continue;
-        std::vector<float> forces;
-        for (float f : {16.f, maxF, 24.f, need * 1.7f, need}) {
-          f = std::min(std::round(f * 10.f) / 10.f, maxF);
-          if (f < 2.f) continue;
-          bool dup = false;
-          for (float h : forces) dup = dup || std::abs(h - f) < 1.5f;
-          if (!dup) forces.push_back(f);
-        }
-        int rank = 0;
-        for (float f : forces) {
-          if (!DragOnScreen(a.pos, u, f, mag)) continue;
-          out.push_back(ShotAlong(a.index, u, f,
-                                  dist + 20.f * blockSame + 3.f * blockOther + 1.5f * static_cast<float>(rank++)));
-        }
-      }
-    }
-    // Breeding: a gentle shot into the nearest grown shape of the same kind, tried after the
-    // clears nearby, since some boards cannot be emptied without a birth.
-    for (const ShapeView& a : shapes) {
-      if (!a.mature) continue;
-      const ShapeView* mate = nullptr;
-      float best = 1e9f;
-      for (const ShapeView& b : shapes) {
-        if (b.index == a.index || b.kind != a.kind || !b.mature) continue;
-        const float d = glm::length(glm::vec2(b.pos.x - a.pos.x, b.pos.z - a.pos.z));
-        if (d > 1e-3f && d < best) best = d, mate = &b;
-      }
-      if (!mate) continue;
-      const glm::vec3 u = glm::vec3(mate->pos.x - a.pos.x, 0.f, mate->pos.z - a.pos.z) / best;
-      const float mag = g_.MagMultiplier(a.index);
-      const float need = (std::sqrt(2.f * 6.5f * best) + 2.5f) / 1.6f;
-      int rank = 0;
-      for (float f : {need, need * 1.5f}) {
-        f = std::clamp(std::round(f * 10.f) / 10.f, 2.f, kMaxForce);
-        if (!DragOnScreen(a.pos, u, f, mag)) continue;
-        out.push_back(ShotAlong(a.index, u, f, best + 6.f + 1.5f * static_cast<float>(rank++)));
-      }
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Candidate& x, const Candidate& y) { return x.prior < y.prior; });
-    return out;
+    std::vector<BoardShape> shapes;
+    for (const ShapeView& s : g_.ActiveShapes())
+      shapes.push_back(BoardShape{s.index, s.kind, s.pos, s.mature, s.removed, g_.MagMultiplier(s.index)});
+    return CandidateShots(shapes, [this](const glm::vec3& p) { return g_.ScreenOf(p); }, g_.ScreenSize());
   }
 
   GameSession& g_;
   SolveOptions o_;
   double deadline_;
-  long gapFrames_;
-  long capFrames_;
+  BranchPoint branch_;
   long lastEnd_ = 0;      // frame at which the previous launch ended (0: the level start)
   std::vector<Shot> path_;
   long tried_ = 0;

@@ -5,6 +5,7 @@
 // it returns are ones a person can make with one finger: the shape shot and the shape it is aimed
 // at have grown up, the board has settled, the finger stays on the screen, and a launch comes no
 // sooner than kMinGap after the previous one.
+#include "game/shot_search.h"
 #include "solution_file.h"
 
 #include <cstdint>
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace polyx {
-
-/// Shortest time between the end of one launch and the touch of the next, in seconds: a person
-/// watches where a shot went and picks up the next shape.
-inline constexpr double kMinGap = 1.5;
 
 struct SolveOptions {
   int level = 1;                 ///< 1 to 320

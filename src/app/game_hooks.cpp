@@ -72,31 +72,18 @@ std::optional<glm::vec2> ScreenOf(World& w, const glm::vec3& p) {
 
 // Where a drag that aims `shapeName` along `dir` (board plane) with `force` touches down and lets
 // go, in screen pixels.
-struct Drag {
-  glm::vec2 down, to;
-};
-std::optional<Drag> DragFor(World& w, const std::string& shapeName, glm::vec3 dir, double force, std::string& e) {
+std::optional<AimDrag> DragFor(const std::string& shapeName, glm::vec3 dir, double force, std::string& e) {
   GameObject* shape = FindShape(shapeName);
   if (!shape) { e = "no active shape named '" + shapeName + "'"; return std::nullopt; }
   Player* p = shape->GetComponent<Player>();
-  dir.y = 0.f;
-  if (glm::length(dir) < 1e-6f) { e = "the launch direction has no length"; return std::nullopt; }
-  dir = glm::normalize(dir);
-  const glm::vec3 pos = shape->position();
-  // Away-snapping shapes fly opposite to the finger's pull.
-  const float sign = p && p->snapDirection == SnapDir::toward ? 1.f : -1.f;
-  const float dist = static_cast<float>(force) / (p ? p->magMultiplier : 2.f);
-  const glm::vec3 dragPoint = pos + sign * dir * dist;
-  const auto down = ScreenOf(w, pos);
-  const auto to = ScreenOf(w, dragPoint);
-  if (!down || !to) { e = "shape '" + shapeName + "' or its drag point is not on the screen"; return std::nullopt; }
-  return Drag{*down, *to};
+  if (!p) { e = "'" + shapeName + "' is not a shape"; return std::nullopt; }
+  return p->DragFor(dir, static_cast<float>(force), e);
 }
 
 // A real drag with finger 9: down on the shape, one move to the point that aims it, and up; three
 // frames.
 bool Launch(ScenarioRunner& runner, const std::string& shapeName, glm::vec3 dir, double force, std::string& e) {
-  const std::optional<Drag> drag = DragFor(runner.app().world(), shapeName, dir, force, e);
+  const std::optional<AimDrag> drag = DragFor(shapeName, dir, force, e);
   if (!drag) return false;
   runner.app().touches().Down(9, drag->down);
   runner.app().touches().Move(9, drag->to);
@@ -171,7 +158,7 @@ void InstallGameCommands(ScenarioRunner& runner) {
     glm::vec3 dir{};
     double force = 0.0;
     if (!ParseAim(a, dir, force, e)) return false;
-    const std::optional<Drag> drag = DragFor(runner.app().world(), a[0], dir, force, e);
+    const std::optional<AimDrag> drag = DragFor(a[0], dir, force, e);
     if (!drag) return false;
     std::cout << nlohmann::json{{"down", {drag->down.x, drag->down.y}}, {"to", {drag->to.x, drag->to.y}}}.dump()
               << std::endl;
@@ -270,6 +257,23 @@ void InstallGameCommands(ScenarioRunner& runner) {
     for (DisableOnAnim3DText* t : {gm->score3Dtext1, gm->score3Dtext2, gm->score3Dtext3, gm->score3Dtext4})
       if (t) floating.push_back({{"score", t->score}, {"radimoLi", t->radimoLi}, {"active", t->gameObject()->activeInHierarchy()}});
     d["floating"] = floating;
+    // The hint: where its search stands, the shot it found, the ghost line as drawn.
+    static const char* const kHintStates[] = {"none", "searching", "shown", "notFound"};
+    nlohmann::json hint = {{"state", kHintStates[static_cast<int>(gm->hintState)]},
+                           {"lossesInARow", gm->lossesInARow},
+                           {"framesSimulated", gm->hintFramesSimulated},
+                           {"line", nullptr}};
+    if (gm->hintState == GameManager::HintState::shown) {
+      hint["shape"] = gm->hintShapeName;
+      hint["dir"] = {R(gm->hintDir.x), R(gm->hintDir.z)};
+      hint["force"] = R(gm->hintForce);
+    }
+    if (gm->hintLineGO && gm->hintLineGO->activeInHierarchy())
+      if (auto* lr = gm->hintLineGO->GetComponent<LineRenderer>())
+        hint["line"] = {{"from", V3(lr->start)}, {"to", V3(lr->end)},
+                        {"colour", {R(lr->startColour.r), R(lr->startColour.g), R(lr->startColour.b), R(lr->startColour.a)}},
+                        {"width", R(lr->width)}};
+    d["hint"] = hint;
     // The last logged errors, oldest first (bad level lines, refused board clearing, …).
     std::vector<std::string> recent;
     const auto& entries = w.log().entries();

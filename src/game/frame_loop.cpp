@@ -35,6 +35,7 @@ void GameManager::Update() {
   if (world().input().touchCount() > 0) RouteTouches();
   if (doInitRotate) ReturnToRest();
   UpdateLaunchHint();
+  UpdateHint();
 
   // 3: the running level; the state is tested once, here.
   if (gameState == GameState::running) {
@@ -142,8 +143,7 @@ void GameManager::ShowClockWarning(bool on) {
   // The clock turns red with the ticking, so the player sees the frame is about to drop.
   const glm::vec4 warning(0.86f, 0.12f, 0.10f, 1.f);
   if (timerText) timerText->colour = on ? warning : clockTextColour;
-  if (timerWatchBackGO)
-    if (auto* disc = timerWatchBackGO->GetComponent<UiImage>()) disc->colour = on ? warning : clockBackColour;
+  if (timerWatchBackDisc) timerWatchBackDisc->colour = on ? warning : clockBackColour;
 }
 
 void GameManager::SettleMove() {

@@ -2,6 +2,7 @@
 
 #include "audio/sound_manager.h"
 #include "effects/disable_on_anim3d_text.h"
+#include "game/hint_search.h"
 #include "levels/level_manager.h"
 #include "platform/core/field_visitor.h"
 #include "platform/core/handler_table.h"
@@ -32,6 +33,8 @@ const char* GameStateName(GameState s) {
 GameManager::GameManager()
     : soundPrefName("soundON"), musicPrefName("musicON"), showTutor("showtutor"), materialUsed("material"),
       rotatePrefName("rotateON") {}
+
+GameManager::~GameManager() = default;
 
 void GameManager::Reflect(FieldVisitor& v) {
   v.Ref("scoreManager", scoreManager);
@@ -96,6 +99,10 @@ void GameManager::Reflect(FieldVisitor& v) {
   v.RefArray("GemCntPausePanel", GemCntPausePanel);
   v.RefArray("GemCntLSP", GemCntLSP);
   v.Ref("welcomePanel", welcomePanel);
+  v.Ref("hintButton", hintButton);
+  v.Ref("hintLineGO", hintLineGO);
+  v.Field("hintFramesPerFrame", hintFramesPerFrame);
+  v.Field("hintGiveUpFrames", hintGiveUpFrames);
   ReflectMenus(v);
 }
 
@@ -107,6 +114,7 @@ bool GameManager::Invoke(std::string_view name, const Value& arg) {
       {"ClearHashtable", Handler(&GameManager::ClearHashtable)},
       {"GameWin", Handler(&GameManager::GameWin)},
       {"GameOver", Handler(&GameManager::GameOver)},
+      {"HintClick", Handler(&GameManager::HintClick)},
   };
   if (table.Has(name)) return table.Call(*this, name, arg);
   return InvokeMenuHandler(name, arg);

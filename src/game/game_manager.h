@@ -14,6 +14,7 @@
 #include <glm/vec4.hpp>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,10 +34,14 @@ class Toggle;
 class InputField;
 class Button;
 class MeshRenderer;
+class UiImage;
+class HintSearch;
+class LineRenderer;
 
 class GameManager : public Behaviour {
  public:
   GameManager();
+  ~GameManager() override;
   const char* TypeName() const override { return "GameManager"; }
   void Reflect(FieldVisitor& v) override;
   bool Invoke(std::string_view name, const Value& arg) override;
@@ -124,6 +129,7 @@ class GameManager : public Behaviour {
   Text* levelText = nullptr;
   Text* timerText = nullptr;
   GameObject* timerWatchBackGO = nullptr;  ///< the disc behind the clock face; red with the text near the time-out
+  UiImage* timerWatchBackDisc = nullptr;   ///< its image, taken at start
   glm::vec4 clockTextColour{1.f};          ///< timerText's colour as the scene gives it, captured at start
   glm::vec4 clockBackColour{1.f};          ///< the same for timerWatchBackGO
   GameObject *mainMenuPanel = nullptr, *game = nullptr, *mainMenuObjects = nullptr, *mainmenuBG = nullptr,
@@ -288,6 +294,41 @@ class GameManager : public Behaviour {
   /// Returns true when the win panel's row was the one taken (the tally then runs this frame).
   bool BackKeyStep();
 
+  // --- hint (game/hint.cpp) -----------------------------------------------------------------------
+  /// Where the hint stands in the level being played.
+  enum class HintState {
+    none,       ///< no hint asked for since the last launch
+    searching,  ///< a search runs on a copy of the board, a slice each frame
+    shown,      ///< the first shot of a winning line shows as a ghost aim line
+    notFound,   ///< the search gave up ("No hint found") for this board
+  };
+  GameObject* hintButton = nullptr;  ///< scene: on the play screen after two losses in a row of the level
+  GameObject* hintLineGO = nullptr;  ///< scene: the ghost aim line of the hinted shot
+  int hintLevel = 0;                 ///< the level whose losses lossesInARow counts
+  int lossesInARow = 0;              ///< losses of hintLevel since its last win or another level's start
+  HintState hintState = HintState::none;
+  /// Frames of the board's copy a search simulates in one frame of play: its whole cost per frame.
+  int hintFramesPerFrame = 40;
+  /// Frames of play after which a search that found nothing gives up (about five seconds).
+  int hintGiveUpFrames = 300;
+  int hintFramesWaited = 0;          ///< frames of play the current search has run
+  long hintFramesSimulated = 0;      ///< the copy's frames the last search simulated
+  int hintMoves = 0;                 ///< moves left when the hint was asked for; a launch makes it stale
+  int hintShape = -1;                ///< the hinted shape's place among the level manager's children
+  std::string hintShapeName;         ///< and its name
+  glm::vec3 hintDir{0.f};            ///< the hinted shot's board direction
+  float hintForce = 0.f;             ///< and its aimed force
+  /// The hint button: searches the first shot of a winning line for the board as it is now.
+  void HintClick();
+  /// Frame step: runs the search's slice, shows its outcome, offers the button, drops a stale hint.
+  void UpdateHint();
+  /// A level start (after the board is built): another level starts the count of losses again.
+  void HintLevelStarted();
+  /// The end of a level: a win clears the count of losses, a loss adds one.
+  void HintLevelEnded(bool won);
+  /// Stops a search and hides the ghost line; the button shows again when it is due.
+  void DropHint();
+
   // --- start-up (game/start_up.cpp) -------------------------------------------------------------
   /// 2.5 s after start: the main menu or the tutorial, with the stored switches applied.
   Routine StartInicijalizacija(float delay);
@@ -306,6 +347,9 @@ class GameManager : public Behaviour {
   void ReturnToLevelSelection();
   void RefuseLevelStart();
   void WriteCounters(const std::vector<Text*>& row);
+  void ShowHint();
+  void ShowHintLine();
+  std::unique_ptr<HintSearch> hintSearch_;  ///< null unless a search runs: nothing is built before the button is pressed
 };
 
 }  // namespace polyx

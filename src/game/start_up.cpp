@@ -72,8 +72,8 @@ void GameManager::Start() {
     frameInitRotation = frameGO->rotation();
   }
   if (timerText) clockTextColour = timerText->colour;
-  if (timerWatchBackGO)
-    if (auto* disc = timerWatchBackGO->GetComponent<UiImage>()) clockBackColour = disc->colour;
+  timerWatchBackDisc = timerWatchBackGO ? timerWatchBackGO->GetComponent<UiImage>() : nullptr;
+  if (timerWatchBackDisc) clockBackColour = timerWatchBackDisc->colour;
   if (secHandGO) secHandRT = secHandGO->GetComponent<RectTransform>();
   if (minHandGO) minHandRT = minHandGO->GetComponent<RectTransform>();
   if (game) originalRotation = game->rotation();

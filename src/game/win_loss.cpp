@@ -39,6 +39,7 @@ void GameManager::WriteCounters(const std::vector<Text*>& row) {
 
 void GameManager::GameWin() {
   doCancelAllMoves = true;
+  HintLevelEnded(true);
   Show(HardToSolveText, false);
   Show(finalLevelGO, false);
   Show(buttonNextLevel, true);
@@ -157,6 +158,7 @@ void GameManager::GameOver(const std::string& reason) {
   // Reward point: the advertising manager asks for a new rewarded video here.
   ads::RewardPointOfLoss();
   doCancelAllMoves = true;
+  HintLevelEnded(false);
   Show(HardToSolveText, false);
   Show(pauseButton, false);
   Pause(soundManager->inGameMusic);

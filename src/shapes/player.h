@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <optional>
 #include <string>
 
 namespace polyx {
@@ -25,6 +26,18 @@ struct DragPlane {
   /// Where a ray meets the plane in front of its origin; false when parallel or behind.
   bool Raycast(const glm::vec3& origin, const glm::vec3& dir, float& enter) const;
   static DragPlane Through(const glm::vec3& normal, const glm::vec3& point);
+};
+
+/// The aim line of a shape: from the shape to where the shot points, in its force's colour.
+struct AimLine {
+  glm::vec3 from{0.f}, to{0.f};
+  glm::vec4 colour{1.f};
+  float magPercent = 0.f;  ///< the force as a fraction of the largest, 0 to 1
+};
+
+/// Where a finger touches down and lets go, in screen pixels, to launch a shape.
+struct AimDrag {
+  glm::vec2 down{0.f}, to{0.f};
 };
 
 class Player : public Behaviour {
@@ -76,6 +89,14 @@ class Player : public Behaviour {
   void MouseDrag(glm::vec2 pozicija);
   /// The finger lifted: stops the shape and launches it; a non-zero shot uses a move.
   void MouseUp();
+  /// The aim line for the force vector `force` of a drag, with the shape at `pos`.
+  AimLine AimLineFor(const glm::vec3& pos, const glm::vec3& force) const;
+  /// The force vector of the drag that launches this shape along the board direction `dir` with
+  /// `force` (away-snapping shapes fly opposite to the finger's pull).
+  glm::vec3 ForceVectorFor(glm::vec3 dir, float force) const;
+  /// The drag that launches the shape along `dir` with `force`, as a finger makes it on the
+  /// world's screen; none (with `error`) when the shape or its drag point is off the screen.
+  std::optional<AimDrag> DragFor(glm::vec3 dir, float force, std::string& error);
   /// Clears the aim and hides the line; no launch.
   void CancelMouse();
   /// The upward hop of an idle shape.

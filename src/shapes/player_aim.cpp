@@ -60,18 +60,57 @@ void Player::MouseDrag(glm::vec2 pozicija) {
     const glm::vec3 d = touchPos3D - pos;
     const float len = glm::length(d);
     forceVector = len > 0.f ? d / len * (dragDistance * magMultiplier) : glm::vec3(0.f);
-    magPercent = (dragDistance * magMultiplier) / (magMultiplier * magBase);
-    currentColor = noForceColor * (1.f - magPercent) + maxForceColor * magPercent;
+    const AimLine line = AimLineFor(pos, forceVector);
+    magPercent = line.magPercent;
+    currentColor = line.colour;
   }
-  lineRendererVector = pos;
-  if (lineRenderer) lineRenderer->SetPosition(0, pos);
-  lineRendererVector.x = pos.x - forceVector.x;
-  lineRendererVector.z = pos.z - forceVector.z;
+  lineRendererVector = AimLineFor(pos, forceVector).to;
   if (lineRenderer) {
+    lineRenderer->SetPosition(0, pos);
     lineRenderer->SetPosition(1, lineRendererVector);
     lineRenderer->startColour = currentColor;
     lineRenderer->endColour = currentColor;
   }
+}
+
+AimLine Player::AimLineFor(const glm::vec3& pos, const glm::vec3& force) const {
+  AimLine line;
+  line.from = pos;
+  line.to = glm::vec3(pos.x - force.x, pos.y, pos.z - force.z);
+  line.magPercent = glm::length(force) / (magMultiplier * magBase);
+  line.colour = noForceColor * (1.f - line.magPercent) + maxForceColor * line.magPercent;
+  return line;
+}
+
+glm::vec3 Player::ForceVectorFor(glm::vec3 dir, float force) const {
+  dir.y = 0.f;
+  const float len = glm::length(dir);
+  if (len < 1e-6f) return glm::vec3(0.f);
+  const float sign = snapDirection == SnapDir::toward ? 1.f : -1.f;
+  return sign * dir / len * force;
+}
+
+std::optional<AimDrag> Player::DragFor(glm::vec3 dir, float force, std::string& error) {
+  dir.y = 0.f;
+  if (glm::length(dir) < 1e-6f) {
+    error = "the launch direction has no length";
+    return std::nullopt;
+  }
+  dir = glm::normalize(dir);
+  const glm::vec3 pos = gameObject()->position();
+  // Away-snapping shapes fly opposite to the finger's pull.
+  const float sign = snapDirection == SnapDir::toward ? 1.f : -1.f;
+  const float dist = force / magMultiplier;
+  const glm::vec3 dragPoint = pos + sign * dir * dist;
+  Camera* cam = world().mainCamera();
+  const glm::ivec2 size = world().input().screenSize();
+  const auto down = cam ? cam->WorldToScreenPoint(pos, size) : std::nullopt;
+  const auto to = cam ? cam->WorldToScreenPoint(dragPoint, size) : std::nullopt;
+  if (!down || !to) {
+    error = "shape '" + gameObject()->name() + "' or its drag point is not on the screen";
+    return std::nullopt;
+  }
+  return AimDrag{*down, *to};
 }
 
 void Player::MouseUp() {

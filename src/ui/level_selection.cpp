@@ -125,6 +125,7 @@ Routine GameManager::coLSPStartClick() {
     co_return;
   }
   if (levelScoreText) levelScoreText->text = "0";
+  HintLevelStarted();
   SetGameComponents();
   if (levelText) levelText->text = LevelHeading(levelManager->currentLevel, scoreManager->GetHiScore(), gameScore);
   Show(game, true);

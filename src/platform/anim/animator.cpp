@@ -84,6 +84,14 @@ void Animator::Play(const std::string& state) {
   if (const AnimClip* clip = Clip()) Apply(*clip, 0.f);
 }
 
+void Animator::Resume(const std::string& state, float time, bool finished) {
+  Enter(state);
+  time_ = time;
+  fresh_ = time <= 0.f && !finished;
+  finished_ = finished;
+  if (const AnimClip* clip = Clip()) Apply(*clip, finished ? clip->length : time);
+}
+
 void Animator::SetTrigger(const std::string& trigger) {
   const AnimController* c = Controller();
   if (!c) return;

@@ -76,6 +76,9 @@ class Animator : public Component, public Tickable {
   float stateTime() const { return time_; }
   /// The current state's clip has ended and holds its last pose.
   bool finished() const { return finished_; }
+  /// Goes on from `time` seconds into `state` (finished: holding its last pose), as another
+  /// animator stood; the pose of that moment is applied and no event before it fires.
+  void Resume(const std::string& state, float time, bool finished);
 
   /// Set by the scene loader.
   void SetLibrary(std::shared_ptr<const AnimationLibrary> lib) { library_ = std::move(lib); }

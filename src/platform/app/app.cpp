@@ -78,8 +78,13 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
     error = "levels folder " + config.levelsDir + " is not a folder (--levels names the folder of the level files)";
     return false;
   }
-  dataDir_ = config.dataDir;
-  if (dataDir_.empty()) {
+  dataDir_ = config.keepNothing ? std::string() : config.dataDir;
+  if (config.keepNothing) {
+    if (!config.headless) {
+      error = "an app that keeps nothing on disk runs headless only";
+      return false;
+    }
+  } else if (dataDir_.empty()) {
     dataDir_ = DefaultDataDir(error);
     if (dataDir_.empty()) return false;
   } else {
@@ -97,7 +102,7 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   else w.random().Seed(std::random_device{}());
 
   resources_ = std::make_unique<Resources>(assets, config.levelsDir);
-  prefs_ = std::make_unique<Prefs>(dataDir_ + "/prefs.txt", &w.log());
+  prefs_ = std::make_unique<Prefs>(config.keepNothing ? std::string() : dataDir_ + "/prefs.txt", &w.log());
   prefs_->Load();
   for (const auto& [k, v] : config.prefs) prefs_->SetInt(k, v);
   w.SetPrefs(prefs_.get());
@@ -130,6 +135,8 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   if (config.socialOffline) services_->SetSocialReachable(false);
   w.SetServices(services_.get());
 
+  registerGame_ = registerGame;
+  w.SetApp(this);
   RegisterPlatformComponents(registry_);
   if (registerGame) registerGame(registry_);
   std::vector<std::string> errors;
@@ -220,6 +227,24 @@ void App::Quit() {
   quitting_ = true;
   world_->Quit();
   prefs_->Flush();
+}
+
+std::unique_ptr<App> App::MakeHeadlessCopy(uint64_t seed, std::string& error) const {
+  AppConfig c = config_;
+  c.headless = true;
+  c.scripted = true;
+  c.keepNothing = true;
+  c.dataDir.clear();
+  c.seed = seed;
+  c.size = world_->input().screenSize();
+  c.prefs.assign(prefs_->values().begin(), prefs_->values().end());
+  // The copy is nobody's to reach: no network for its ads or sharing.
+  c.adsOffline = true;
+  c.socialOffline = true;
+  auto copy = std::make_unique<App>();
+  if (!copy->Init(c, registerGame_, error)) return nullptr;
+  copy->world().input().SetDpi(world_->input().dpi());
+  return copy;
 }
 
 bool App::Screenshot(const std::string& path, std::string& error) {

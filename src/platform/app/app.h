@@ -33,6 +33,9 @@ struct AppConfig {
   std::vector<std::pair<std::string, int>> prefs;  ///< stored before start-up
   bool adsOffline = false;        ///< the ad network cannot be reached
   bool socialOffline = false;     ///< the social network cannot be reached
+  /// Nothing is read from or written to disk but the assets and levels: no data folder, the
+  /// preferences (those of `prefs`) kept in memory. Headless only.
+  bool keepNothing = false;
 };
 
 class App {
@@ -57,6 +60,12 @@ class App {
   void PressBackNextFrame() { backPending_ = true; }
   void SetFocus(bool focus);
   UiEvents& ui() { return ui_; }
+
+  /// A second app on the same scene, assets, levels and component types, headless and scripted
+  /// (frames of `config().dt`), keeping nothing on disk, its preferences a copy of this one's and
+  /// its screen this one's size. It shares no state with this app but what the game keeps in
+  /// static fields; the caller keeps those apart. Null with `error` when it cannot start.
+  std::unique_ptr<App> MakeHeadlessCopy(uint64_t seed, std::string& error) const;
 
   /// Writes the last drawn frame as PNG (windowed runs only).
   bool Screenshot(const std::string& path, std::string& error);
@@ -83,6 +92,7 @@ class App {
   std::unique_ptr<Services> services_;  ///< ad and social network clients; after the world in life
   std::unique_ptr<PresentationHost> presentation_;  ///< window, renderer, SDL input; null headless
   ComponentRegistry registry_;
+  std::function<void(ComponentRegistry&)> registerGame_;  ///< what Init was given, for copies
   SceneData scene_;
   TouchTracker touches_;
   UiEvents ui_;

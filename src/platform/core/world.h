@@ -23,6 +23,7 @@ class AudioSystem;
 class UiSystem;
 class Camera;
 class Services;
+class App;
 
 /// Platform components with per-frame engine work (animators, audio sources) join these phases.
 enum class TickPhase { Animate, Audio };
@@ -102,6 +103,9 @@ class World {
   /// The advertising and social network clients (null until the app sets them).
   Services* services() { return services_; }
   void SetServices(Services* s) { services_ = s; }
+  /// The app this world runs in (null for a world made on its own, as in engine tests).
+  App* app() const { return app_; }
+  void SetApp(App* a) { app_ = a; }
   /// The enabled camera tagged "MainCamera" (or the first enabled camera); null when none.
   Camera* mainCamera() const;
 
@@ -182,6 +186,7 @@ class World {
   Resources* resources_ = nullptr;
   AudioSystem* audio_ = nullptr;
   Services* services_ = nullptr;
+  App* app_ = nullptr;
   std::string dataFolder_;  ///< set by the app before Begin; never changes afterwards
 };
 
