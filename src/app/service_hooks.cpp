@@ -23,6 +23,21 @@ void InstallServiceCommands(ScenarioRunner& runner) {
     return true;
   });
 
+  // banner show: puts the bottom banner up as the game does at a pause, on whatever screen is
+  // showing; the game's next hide takes it down again. Lets a test see a screen with it up.
+  runner.AddCommand("banner", [](const std::vector<std::string>& a, std::string& e) {
+    if (a.size() != 1 || a[0] != "show") {
+      e = "banner show";
+      return false;
+    }
+    if (!Admanager::Instance) {
+      e = "no Admanager in the scene";
+      return false;
+    }
+    Admanager::Instance->BannerViewBottomShow(true);
+    return true;
+  });
+
   runner.AddDumpSection([&runner](nlohmann::json& d) {
     Services& s = runner.app().services();
     d["rew"] = Admanager::Instance ? nlohmann::json(Admanager::Instance->rew) : nlohmann::json(nullptr);

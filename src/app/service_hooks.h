@@ -6,7 +6,7 @@ namespace polyx {
 
 class ScenarioRunner;
 
-/// Adds the `network` command and the dump keys `rew` and `share`.
+/// Adds the `network` and `banner show` commands and the dump keys `rew` and `share`.
 void InstallServiceCommands(ScenarioRunner& runner);
 
 }  // namespace polyx

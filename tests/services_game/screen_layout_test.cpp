@@ -125,13 +125,34 @@ TEST_F(ScreenLayout, NothingToTapOrReadUnderTheBannerOrOffScreenAndNoTextsOverla
                           "press FBClickWinnerPanel\nframes 3\ndump\npress SocialAllowLogin\nframes 4\ndump\n";
   const std::vector<std::string> winNames = {"win (tally)", "win", "login dialog", "share dialog"};
 
+  // Two losses in a row of a level that stays in play (one move, wasted on a weak shot into the
+  // wall): the play screen then offers the hint.
+  const std::vector<std::string> pair = ActiveShapes("start 4\nframes 60\n", {1.0, menus});
+  ASSERT_EQ(pair.size(), 2u);
+  std::string hint = "start 4\nframes 60\n";
+  for (int i = 0; i < 2; ++i)
+    hint += "launch " + pair[0] + " dir -1 0 3\nuntil lost 10\nseconds 3\npress LostWinRestartClick\nuntil running 5\nframes 60\n";
+  hint += "dump\nbanner show\nframes 1\ndump\n";
+  const std::vector<std::string> hintNames = {"play with the hint", "play with the hint (banner forced)"};
+
+  // Where the banner is hidden by design, the same screens with it put up: nothing there would
+  // lie under it were it shown.
+  const std::string forcedFirst = "frames 70\nbanner show\nframes 1\ndump\nseconds 3\ndump\n";
+  const std::vector<std::string> forcedFirstNames = {"welcome (banner forced)", "tutorial (banner forced)"};
+  const std::string forcedPlay = "seconds 3\nbanner show\nframes 1\ndump\npress startClick\nframes 20\ndump\n"
+                                 "start 5\nseconds 1\nbanner show\nframes 1\ndump\n";
+  const std::vector<std::string> forcedPlayNames = {"menu (banner forced)", "level selection (banner forced)",
+                                                    "play (banner forced)"};
+
   struct Flow {
     std::string script, args;
     std::vector<std::string> names;
   };
   std::vector<std::string> names = playNames;
   names.insert(names.end(), winNames.begin(), winNames.end());
-  const std::vector<Flow> flows = {{firstStart, "", firstNames}, {win, menus, names}, {losses, menus, lossNames}};
+  const std::vector<Flow> flows = {{firstStart, "", firstNames},        {win, menus, names},
+                                   {losses, menus, lossNames},          {hint, menus, hintNames},
+                                   {forcedFirst, "", forcedFirstNames}, {forcedPlay, menus, forcedPlayNames}};
   for (const std::string& size : sizes) {
     for (const Flow& f : flows) {
       std::filesystem::remove_all(data_);  // each flow starts as a new player
@@ -145,8 +166,15 @@ TEST_F(ScreenLayout, NothingToTapOrReadUnderTheBannerOrOffScreenAndNoTextsOverla
         const std::string& n = f.names[i];
         // The banner shows exactly where the game puts it up.
         const bool bannerUp = n == "pause" || n == "level selection after a level" || n.rfind("win", 0) == 0 ||
-                              n == "lost" || n == "award" || n == "video" || n.find("dialog") != std::string::npos;
+                              n == "lost" || n == "award" || n == "video" || n.find("dialog") != std::string::npos ||
+                              n.find("forced") != std::string::npos;
         EXPECT_EQ(d[i]["banner"]["visible"].get<bool>(), bannerUp) << n << " at " << size;
+        if (n.rfind("play with the hint", 0) == 0) {
+          const bool offered = std::any_of(d[i]["widgets"].begin(), d[i]["widgets"].end(), [](const json& w) {
+            return w["name"] == "hintButton" && w["kind"] == "button" && w["interactable"].get<bool>();
+          });
+          EXPECT_TRUE(offered) << n << " at " << size << ": the hint button is laid out with the rest";
+        }
       }
     }
   }
