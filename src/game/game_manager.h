@@ -349,6 +349,8 @@ class GameManager : public Behaviour {
   void WriteCounters(const std::vector<Text*>& row);
   void ShowHint();
   void ShowHintLine();
+  /// Hides the move knights under an end panel.
+  void HideMoveKnights();
   std::unique_ptr<HintSearch> hintSearch_;  ///< null unless a search runs: nothing is built before the button is pressed
 };
 

@@ -114,6 +114,7 @@ Routine GameManager::WinPanelAfter(float delay) {
   SetText(winPanelScoreText, "");
   WriteCounters(GemCntWinPanel);
   Show(winPanel, true);
+  HideMoveKnights();
   SetText(levelText, LevelHeading(levelManager->currentLevel, scoreManager->GetHiScore(), gameScore));
 }
 
@@ -181,7 +182,14 @@ Routine GameManager::GameOverCo(float delay) {
   Show(infoAnimatedText, false);
   // Award point: the award panel may stand in for the lost panel here.
   if (!ads::AwardPoint()) Show(lostPanel, true);
+  HideMoveKnights();
   WriteCounters(GemCntLostPanel);
+}
+
+void GameManager::HideMoveKnights() {
+  // The end panel stands for the level now: the knights of its moves would only peek out below
+  // it. The next level start brings back as many as it grants (the indicators count from 0).
+  for (GameObject* h : horse) Show(h, false);
 }
 
 }  // namespace polyx
