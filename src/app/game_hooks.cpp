@@ -154,7 +154,7 @@ void InstallGameCommands(ScenarioRunner& runner) {
 
   // Where launch would touch, without touching: {"down":[x,y],"to":[x,y]} in pixels, origin
   // lower-left. A test outside the app (a browser's) makes that drag with real touches.
-  runner.AddCommand("aim", [&runner](const std::vector<std::string>& a, std::string& e) {
+  runner.AddCommand("aim", [](const std::vector<std::string>& a, std::string& e) {
     glm::vec3 dir{};
     double force = 0.0;
     if (!ParseAim(a, dir, force, e)) return false;
