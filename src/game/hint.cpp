@@ -48,8 +48,8 @@ void GameManager::UpdateHint() {
   const bool levelOver = gameState == GameState::lost || gameState == GameState::winning || gameState == GameState::menu;
   if (levelOver && (hintSearch_ || hintState != HintState::none)) DropHint();
 
-  if (playing && hintState == HintState::searching && hintSearch_) {
-    ++hintFramesWaited;
+  // The frame of the press has made the copy of the board; the search's slices start with the next.
+  if (playing && hintState == HintState::searching && hintSearch_ && hintFramesWaited++ > 0) {
     const HintSearch::Status st = hintSearch_->Run(hintFramesPerFrame);
     hintFramesSimulated = hintSearch_->framesSimulated();
     if (st == HintSearch::Status::found) {

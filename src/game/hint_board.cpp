@@ -182,10 +182,11 @@ void HintBoard::Apply(const BoardState& s) {
   if (gm.game) gm.game->SetRotation(s.boardTurn);
   if (gm.frameGO) {
     gm.frameGO->SetActive(true);
+    auto* rb = gm.frameGO->GetComponent<Rigidbody>();
+    if (rb) rb->SetKinematic(s.frameKinematic);  // before the pose, as for the shapes below
     gm.frameGO->SetPosition(s.framePos);
     gm.frameGO->SetRotation(s.frameRot);
-    if (auto* rb = gm.frameGO->GetComponent<Rigidbody>()) {
-      rb->SetKinematic(s.frameKinematic);
+    if (rb) {
       rb->SetVelocity(glm::vec3(0.f));
       rb->SetAngularVelocity(glm::vec3(0.f));
     }
@@ -213,13 +214,16 @@ void HintBoard::Apply(const BoardState& s) {
     if (o->activeSelf() != st.onBoard) o->SetActive(st.onBoard);
     o->SetName(st.name);
     if (!st.onBoard) continue;
+    // The body's switches first: changing one lets the physics take over from where the object
+    // stands, so the pose set after it is the one the body is moved to.
+    auto* rb = o->GetComponent<Rigidbody>();
+    if (rb) rb->SetUseGravity(st.gravity);
     o->SetPosition(st.pos);
     o->SetRotation(st.rot);
     if (auto* a = o->GetComponent<Animator>()) a->Resume(st.animState, st.animTime, st.animFinished);
-    if (auto* rb = o->GetComponent<Rigidbody>()) {
+    if (rb) {
       rb->SetVelocity(st.velocity);
       rb->SetAngularVelocity(st.angularVelocity);
-      rb->SetUseGravity(st.gravity);
     }
     if (p) {
       p->isMature = st.mature;

@@ -151,6 +151,34 @@ TEST_F(Hint, FindsAFirstShotThatWinsShowsItAsAGhostAimLineAndTheWinEarnsNoBonus)
   EXPECT_EQ(e[1]["score"]["hiscore"], e[1]["score"]["levelScore"]) << "the best is the banked score alone";
 }
 
+// The launch the runner makes along a hint's shot, from a dump with the hint shown.
+std::string HintedLaunch(const json& dump) {
+  const json& h = dump["hint"];
+  char shot[160];
+  std::snprintf(shot, sizeof shot, "launch %s dir %.4f %.4f %.2f\n", h["shape"].get<std::string>().c_str(),
+                h["dir"][0].get<double>(), h["dir"][1].get<double>(), h["force"].get<double>());
+  return shot;
+}
+
+TEST_F(Hint, HintAfterHintWinsABoardOfTwoPairs) {
+  // Each hint is searched on the board as the last shot left it; following them wins.
+  std::string s = AfterLosses(312, 2);
+  for (int shot = 0; shot < 2; ++shot) {
+    SCOPED_TRACE(shot);
+    s += "press HintClick\nseconds 5\n";
+    const RunResult r = Run(s + "dump\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json d = r.dumps().back();
+    ASSERT_EQ(d["hint"]["state"], "shown") << d["hint"].dump();
+    EXPECT_EQ(d["level"]["moves"], 2 - shot);
+    s += HintedLaunch(d) + "seconds 3\n";
+  }
+  const RunResult r = Run(s + "until winning 10\ndump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.dumps().back()["gameState"], "winning");
+  EXPECT_TRUE(r.dumps().back()["level"]["noBonus"].get<bool>());
+}
+
 TEST_F(Hint, ABoardThatCannotBeWonInTheMovesLeftGetsNoHintFound) {
   // Two pairs to clear and one move left once the first is wasted.
   const std::string before = WasteMoves(AfterLosses(312, 2), 1);
