@@ -308,9 +308,9 @@ class GameManager : public Behaviour {
   int lossesInARow = 0;              ///< losses of hintLevel since its last win or another level's start
   HintState hintState = HintState::none;
   /// Frames of the board's copy a search simulates in one frame of play: its whole cost per frame.
-  int hintFramesPerFrame = 40;
-  /// Frames of play after which a search that found nothing gives up (about five seconds).
-  int hintGiveUpFrames = 300;
+  int hintFramesPerFrame = 60;
+  /// Frames of play after which a search that found nothing gives up (six seconds at 60 Hz).
+  int hintGiveUpFrames = 360;
   int hintFramesWaited = 0;          ///< frames of play the current search has run
   long hintFramesSimulated = 0;      ///< the copy's frames the last search simulated
   int hintMoves = 0;                 ///< moves left when the hint was asked for; a launch makes it stale

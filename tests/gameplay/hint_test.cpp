@@ -183,17 +183,17 @@ TEST_F(Hint, ABoardThatCannotBeWonInTheMovesLeftGetsNoHintFound) {
   // Two pairs to clear and one move left once the first is wasted.
   const std::string before = WasteMoves(AfterLosses(312, 2), 1);
   std::string watch;
-  for (int i = 0; i < 20; ++i) watch += "frames 20\ndump\n";  // the search gives up within 5 s
+  for (int i = 0; i < 22; ++i) watch += "frames 20\ndump\n";  // the search gives up within 6 s
   const RunResult r = Run(before + "dump\npress HintClick\n" + watch);
   ASSERT_EQ(r.code, 0) << r.err;
   std::vector<json> d = r.dumps();
-  ASSERT_EQ(d.size(), 21u);
+  ASSERT_EQ(d.size(), 23u);
   ASSERT_EQ(d[0]["level"]["moves"], 1);
   ASSERT_TRUE(ButtonShown(d[0]));
   // The first moment it has given up: the notice tells so.
   size_t end = 1;
   while (end < d.size() && d[end]["hint"]["state"] == "searching") ++end;
-  ASSERT_LT(end, d.size()) << "still searching after 6.7 s";
+  ASSERT_LT(end, d.size()) << "still searching after 7.3 s";
   d = {d[0], d[end]};
   EXPECT_EQ(d[1]["gameState"], "running");
   EXPECT_EQ(d[1]["hint"]["state"], "notFound");
