@@ -5,7 +5,8 @@
 // worst_frame_ms (the slowest single frame, the one a player would see stall), mean_frame_ms, and
 // searching (share of the measured frames with a search running; 1 means all of them); the worst
 // frame also in CPU time of the game's thread (worst_frame_cpu_ms), which other work on the
-// machine does not stretch.
+// machine does not stretch, and apart for the press's frame, which makes the copy of the board,
+// and for the frames that run the search's slices.
 
 #include <benchmark/benchmark.h>
 
@@ -42,26 +43,30 @@ void FrameWhileHintSearches(benchmark::State& state, bool hint) {
   gm.lossesInARow = 2;
   // The level's clock and moves do not run out while measuring.
   gm.levelManager->moves = 9;
-  double worst = 0.0, worstCpu = 0.0, sum = 0.0;
+  double worst = 0.0, worstCpu = 0.0, worstPressCpu = 0.0, sum = 0.0;
   long frames = 0, searching = 0;
   for (auto _ : state) {
     gm.levelManager->timer = 60.f;
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = ThreadCpuMs();
-    if (hint && gm.hintState != GameManager::HintState::searching) {
+    const bool press = hint && gm.hintState != GameManager::HintState::searching;
+    if (press) {
       gm.DropHint();
       gm.HintClick();  // as the button does, in this frame
     }
     g.app->Frame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     worst = std::max(worst, ms);
-    worstCpu = std::max(worstCpu, ThreadCpuMs() - c0);
+    const double cpu = ThreadCpuMs() - c0;
+    (press ? worstPressCpu : worstCpu) = std::max(press ? worstPressCpu : worstCpu, cpu);
     sum += ms;
     ++frames;
     if (gm.hintState == GameManager::HintState::searching) ++searching;
   }
   state.counters["worst_frame_ms"] = worst;
-  state.counters["worst_frame_cpu_ms"] = worstCpu;
+  state.counters["worst_frame_cpu_ms"] = std::max(worstCpu, worstPressCpu);
+  state.counters["worst_press_frame_cpu_ms"] = worstPressCpu;  // the frame that makes the copy
+  state.counters["worst_slice_frame_cpu_ms"] = worstCpu;       // the frames of the search's slices
   state.counters["mean_frame_ms"] = frames ? sum / static_cast<double>(frames) : 0.0;
   state.counters["searching"] = frames ? static_cast<double>(searching) / static_cast<double>(frames) : 0.0;
 }
