@@ -265,7 +265,8 @@ void InstallGameCommands(ScenarioRunner& runner) {
                            {"line", nullptr}};
     if (gm->hintState == GameManager::HintState::shown) {
       hint["shape"] = gm->hintShapeName;
-      hint["dir"] = {R(gm->hintDir.x), R(gm->hintDir.z)};
+      const glm::vec3 dir = gm->HintDirection();  // on the board as it stands now
+      hint["dir"] = {R(dir.x), R(dir.z)};
       hint["force"] = R(gm->hintForce);
     }
     if (gm->hintLineGO && gm->hintLineGO->activeInHierarchy())

@@ -316,8 +316,12 @@ class GameManager : public Behaviour {
   int hintMoves = 0;                 ///< moves left when the hint was asked for; a launch makes it stale
   int hintShape = -1;                ///< the hinted shape's place among the level manager's children
   std::string hintShapeName;         ///< and its name
-  glm::vec3 hintDir{0.f};            ///< the hinted shot's board direction
+  glm::vec3 hintDir{0.f};            ///< the hinted shot's direction, as the board stood at the press
   float hintForce = 0.f;             ///< and its aimed force
+  glm::quat hintBoardTurn{1.f, 0.f, 0.f, 0.f};  ///< rotation of `game` at the press
+  /// The hinted shot's direction on the board as it stands now: a board turned since the press
+  /// turns the shot with it (the shapes turned with it too).
+  glm::vec3 HintDirection() const;
   /// The hint button: searches the first shot of a winning line for the board as it is now.
   void HintClick();
   /// Frame step: runs the search's slice, shows its outcome, offers the button, drops a stale hint.

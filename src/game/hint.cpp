@@ -29,6 +29,7 @@ void GameManager::HintClick() {
   if (gameState != GameState::running || hintState != HintState::none || lossesInARow < kLossesBeforeHint) return;
   ui::Play(soundManager->buttonSFX);
   std::string error;
+  hintBoardTurn = game ? game->rotation() : glm::quat(1.f, 0.f, 0.f, 0.f);
   std::unique_ptr<HintBoard> board = HintBoard::Make(world(), CaptureBoard(*this), error);
   hintMoves = levelManager->moves;
   hintFramesWaited = 0;
@@ -98,7 +99,7 @@ void GameManager::ShowHintLine() {
     return;
   }
   // The aim line a finger pulling this shot would draw, from where the shape is now.
-  AimLine line = p->AimLineFor(shape->position(), p->ForceVectorFor(hintDir, hintForce));
+  AimLine line = p->AimLineFor(shape->position(), p->ForceVectorFor(HintDirection(), hintForce));
   line.colour.a *= kGhostAlpha;
   if (auto* lr = hintLineGO->GetComponent<LineRenderer>()) {
     lr->SetPosition(0, line.from);
@@ -107,6 +108,13 @@ void GameManager::ShowHintLine() {
     lr->endColour = line.colour;
   }
   if (!hintLineGO->activeSelf()) hintLineGO->SetActive(true);
+}
+
+glm::vec3 GameManager::HintDirection() const {
+  if (!game) return hintDir;
+  glm::vec3 d = game->rotation() * glm::inverse(hintBoardTurn) * hintDir;
+  d.y = 0.f;
+  return d;
 }
 
 void GameManager::DropHint() {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,41 @@ TEST_F(Hint, HintAfterHintWinsABoardOfTwoPairs) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.dumps().back()["gameState"], "winning");
   EXPECT_TRUE(r.dumps().back()["level"]["noBonus"].get<bool>());
+}
+
+TEST_F(Hint, TurningTheBoardTurnsTheHintWithIt) {
+  const std::string shown = AfterLosses(86, 2) + "press HintClick\nseconds 2\n";
+  const RunResult probe = Run(shown + "dump\n");
+  ASSERT_EQ(probe.code, 0) << probe.err;
+  const json before = probe.dumps().back();
+  ASSERT_EQ(before["hint"]["state"], "shown");
+  // A finger well away from both shapes, pulled down the screen: the board turns.
+  std::vector<json> on;
+  for (const json& sh : before["shapes"])
+    if (sh["active"].get<bool>()) on.push_back(sh["screen"]);
+  ASSERT_EQ(on.size(), 2u);
+  const double x = (on[0][0].get<double>() + on[1][0].get<double>()) / 2 + 150;
+  const double y = (on[0][1].get<double>() + on[1][1].get<double>()) / 2;
+  char turn[200];
+  std::snprintf(turn, sizeof turn, "touch down 1 %.0f %.0f\nframes 1\ntouch move 1 %.0f %.0f\nframes 1\ntouch up 1 %.0f %.0f\nframes 3\n",
+                x, y, x, y - 90, x, y - 90);
+  const std::string turned = shown + turn;
+  const RunResult r = Run(turned + "dump\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json after = r.dumps().back();
+  const double by = after["board"]["rotationY"].get<double>() - before["board"]["rotationY"].get<double>();
+  ASSERT_GT(std::abs(by), 1.0) << "the board turned";
+  ASSERT_EQ(after["hint"]["state"], "shown");
+  EXPECT_EQ(after["level"]["moves"], before["level"]["moves"]) << "no shape was launched";
+  // The shot turns by the board's turn (yaw about y: x towards z's opposite, as the board's).
+  const auto yaw = [](const json& d) { return std::atan2(d[0].get<double>(), d[1].get<double>()) * 180.0 / std::numbers::pi; };
+  double change = yaw(after["hint"]["dir"]) - yaw(before["hint"]["dir"]);
+  change = std::remainder(change, 360.0);
+  EXPECT_NEAR(change, std::remainder(by, 360.0), 0.5);
+  // And the turned shot still wins.
+  const RunResult w = Run(turned + HintedLaunch(after) + "until winning 10\ndump\n");
+  ASSERT_EQ(w.code, 0) << w.err;
+  EXPECT_EQ(w.dumps().back()["gameState"], "winning");
 }
 
 TEST_F(Hint, ABoardThatCannotBeWonInTheMovesLeftGetsNoHintFound) {
