@@ -184,7 +184,9 @@ struct Renderer::Impl {
           shadowProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
           backgroundProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment),
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
-          uiProgram("ui", shaders::kUiVertex, shaders::kUiFragment),
+          uiShapeProgram("ui shapes", shaders::kUiVertex, shaders::kUiShapeFragment),
+          uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
+          uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
           shadowSize(std::max(options.shadowMapSize, 64)),
           msaaSamples(options.edgeFilter ? 0 : options.msaaSamples),
@@ -551,23 +553,41 @@ struct Renderer::Impl {
         uiVertices.Upload(GL_ARRAY_BUFFER, uiBatch.Vertices().data(), uiBatch.Vertices().size() * sizeof(UiVertex));
         glBindVertexArray(uiVao);
         uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
-        uiProgram.Use();
         const glm::vec2 uiSize = glm::max(frame.target.uiSize, glm::vec2(1.0f));
-        glUniform2fv(uiProgram.Uniform("uUiSize"), 1, glm::value_ptr(uiSize));
-        glUniform1f(uiProgram.Uniform("uPixelScale"), static_cast<float>(frame.target.framebufferSize.x) / uiSize.x);
+        const float pixelScale = static_cast<float>(frame.target.framebufferSize.x) / uiSize.x;
+        for (const GlProgram* p : {&uiShapeProgram, &uiIconProgram, &uiGlyphProgram}) {
+            p->Use();
+            glUniform2fv(p->Uniform("uUiSize"), 1, glm::value_ptr(uiSize));
+            glUniform1f(p->Uniform("uPixelScale"), pixelScale);
+            glUniform1i(p->Uniform("uIcons"), 0);
+            glUniform1i(p->Uniform("uFont"), 1);
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, iconTexture);
-        glUniform1i(uiProgram.Uniform("uIcons"), 0);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
-        glUniform1i(uiProgram.Uniform("uFont"), 1);
         glActiveTexture(GL_TEXTURE0);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-        Count(static_cast<int>(idx.size() / 3));
+        // Runs of quads of one kind, in the draws' order, each drawn with its kind's program.
+        const std::vector<UiVertex>& vertices = uiBatch.Vertices();
+        auto programOf = [&](std::size_t quad) -> const GlProgram* {
+            const int mode = static_cast<int>(vertices[quad * 4].shape.x + 0.5f);
+            return mode < UiBatch::kIcon ? &uiShapeProgram : mode < UiBatch::kGlyph ? &uiIconProgram : &uiGlyphProgram;
+        };
+        const std::size_t quads = idx.size() / 6;
+        for (std::size_t first = 0; first < quads;) {
+            const GlProgram* program = programOf(first);
+            std::size_t end = first + 1;
+            while (end < quads && programOf(end) == program) ++end;
+            program->Use();
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(first * 6 * sizeof(std::uint32_t)));
+            Count(static_cast<int>((end - first) * 2));
+            first = end;
+        }
     }
 
     void Count(int triangles) {
@@ -789,7 +809,9 @@ struct Renderer::Impl {
     IconAtlas icons;
     UiBatch uiBatch;
     EffectsBatch effectsBatch;
-    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram, uiProgram, edgeProgram;
+    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram;
+    GlProgram uiShapeProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, icons, glyphs
+    GlProgram edgeProgram;
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
     std::vector<std::unique_ptr<GpuMesh>> shadowMeshes;  // the coarse casters, same order
     std::unordered_map<std::string, int> meshIndex;      // name -> index into meshes

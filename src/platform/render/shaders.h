@@ -15,6 +15,8 @@ extern const char* const kEdgeFilterFragment;  ///< smooths the scene's stepped 
 extern const char* const kEffectsVertex;     ///< lines, particles and 3D text in world space
 extern const char* const kEffectsFragment;
 extern const char* const kUiVertex;          ///< UI quads in UI pixels
-extern const char* const kUiFragment;        ///< rounded rects, shadows, icons, distance-field text
+extern const char* const kUiShapeFragment;   ///< UI rounded rects and soft shadows
+extern const char* const kUiIconFragment;    ///< UI icons from the icon atlas
+extern const char* const kUiGlyphFragment;   ///< UI distance-field text
 
 }  // namespace polyx::shaders
