@@ -141,11 +141,12 @@ void main() {
 )";
 
 const char* const kEdgeFilterVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
 out vec2 vUv;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // Rects of the screen where edges can be, in clip space.
+    vUv = aPosition * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
 }
 )";
 
