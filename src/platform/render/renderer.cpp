@@ -674,6 +674,9 @@ struct Renderer::Impl {
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scenePicture, 0);
+        // With the edge filter the effects are drawn into the picture itself, behind the meshes
+        // the single-sampled depth holds.
+        if (edgeFilter) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
         const GLenum resolved = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (drawn != GL_FRAMEBUFFER_COMPLETE || resolved != GL_FRAMEBUFFER_COMPLETE)
@@ -732,16 +735,13 @@ struct Renderer::Impl {
             }
         }
         if (!any || behind) return any ? false : (rect = glm::ivec4(0), true);
-        // Two pixels of margin for the edges' samples and the shadows' soft rims. The edge filter
-        // visits whole tiles around each mesh, so every tile the moved meshes marked, where they
-        // stood or stand, is filtered anew, and five pixels more around them for the filter's
-        // reach (it blends a pixel with others up to four and a half away).
-        glm::vec2 from = lo - 2.0f, to = hi + 2.0f;
-        if (edgeFilter) {
-            const float tile = static_cast<float>(EdgeTiles::kTile);
-            from = glm::floor((from - EdgeTiles::kMargin) / tile) * tile - 5.0f;
-            to = glm::ceil((to + EdgeTiles::kMargin) / tile) * tile + 5.0f;
-        }
+        // Two pixels of margin for the edges' samples and the shadows' soft rims, and five more
+        // for the edge filter, which blends a pixel with others up to four and a half away.
+        // (Which tiles the filter visits may change outside this rect when a mesh moves, but
+        // every edge lies in the tiles of the mesh or shadow that makes it, and the filter
+        // leaves a pixel with no edge near it as it is.)
+        const float margin = edgeFilter ? 7.0f : 2.0f;
+        const glm::vec2 from = lo - margin, to = hi + margin;
         const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(from)), glm::ivec2(0), frame.target.framebufferSize);
         const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(to)), glm::ivec2(0), frame.target.framebufferSize);
         rect = glm::ivec4(a, b - a);
@@ -775,10 +775,12 @@ struct Renderer::Impl {
         DrawBackground(frame);
         DrawMeshes(frame, false);
         DrawMeshes(frame, true);
-        DrawEffects(frame);
+        if (!edgeFilter) DrawEffects(frame);
         // The drawn part goes into the kept picture as it is (its samples resolved when
         // multisampled); the edge filter then smooths its edges into it over the rects where
-        // meshes can make them, reading the pixels around, which still hold what the picture shows.
+        // meshes can make them, reading the pixels around, which still hold what the picture
+        // shows. The effects (aim lines, particles, floating scores) smooth their own edges, so
+        // they go on after it: the filter would only blur them.
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
@@ -788,6 +790,7 @@ struct Renderer::Impl {
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
             if (partial) glEnable(GL_SCISSOR_TEST);
             DrawEdgeFilter(frame);
+            DrawEffects(frame);
             glDisable(GL_SCISSOR_TEST);
         }
         stats.sceneDraws = 1;
