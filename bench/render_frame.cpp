@@ -143,6 +143,7 @@ void RenderFrameBench(benchmark::State& state, bool shadows, Motion motion) {
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["sceneDraws"] = stats.sceneDraws;
     state.counters["scenePixels"] = stats.scenePixels;
+    state.counters["edgePixels"] = stats.edgePixels;
     state.counters["triangles"] = stats.triangles;
     gl.window->Swap();
 }
