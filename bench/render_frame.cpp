@@ -8,8 +8,9 @@
 // "Still" frames repeat one layout (nothing in the scene moves, as between launches: the kept
 // picture of the scene is copied and only the UI drawn);
 // "Launch" frames move three shapes a little each frame (a launched shape and two it hits);
-// "Moving" frames move every shape. Needs a DISPLAY (run
-// it under xvfb-run).
+// "Moving" frames move every shape; "Turning" frames turn the camera a little about the board (as
+// while a level swings into view), so the whole scene is drawn again every frame. Needs a DISPLAY
+// (run it under xvfb-run).
 
 #include "platform/render/camera_math.h"
 #include "platform/render/renderer.h"
@@ -107,8 +108,9 @@ Context& Gl() {
     return context;
 }
 
-// How many shapes move each frame: none, a launched shape and the two it hits, or all of them.
-enum class Motion { Still, Launch, All };
+// How many shapes move each frame: none, a launched shape and the two it hits, or all of them; or
+// the camera turns and nothing else moves.
+enum class Motion { Still, Launch, All, Camera };
 
 void RenderFrameBench(benchmark::State& state, bool shadows, Motion motion) {
     Context& gl = Gl();
@@ -118,7 +120,11 @@ void RenderFrameBench(benchmark::State& state, bool shadows, Motion motion) {
     int step = 0;
     const double cpu0 = polyx::bench::ProcessCpuSeconds();
     for (auto _ : state) {
-        if (motion != Motion::Still) {
+        if (motion == Motion::Camera) {
+            ++step;
+            const float turn = 0.02f * std::sin(0.1f * static_cast<float>(step));
+            frame.camera.view = glm::rotate(start.camera.view, turn, glm::vec3(0, 1, 0));
+        } else if (motion != Motion::Still) {
             // Shapes slide and turn a little, as they do while a launch plays out.
             ++step;
             const std::size_t moved = motion == Motion::All ? frame.meshes.size() : std::min<std::size_t>(frame.meshes.size(), 5 + 3);
@@ -137,6 +143,7 @@ void RenderFrameBench(benchmark::State& state, bool shadows, Motion motion) {
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["sceneDraws"] = stats.sceneDraws;
     state.counters["scenePixels"] = stats.scenePixels;
+    state.counters["edgePixels"] = stats.edgePixels;
     state.counters["triangles"] = stats.triangles;
     gl.window->Swap();
 }
@@ -157,6 +164,7 @@ void BM_RenderFrameMoving(benchmark::State& state) {
     RenderFrameBench(state, true, Motion::All);
 }
 void BM_RenderFrameNoShadows(benchmark::State& state) { RenderFrameBench(state, false, Motion::Still); }
+void BM_RenderFrameTurning(benchmark::State& state) { RenderFrameBench(state, true, Motion::Camera); }
 
 }  // namespace
 
@@ -164,3 +172,4 @@ BENCHMARK(BM_RenderFrameStill)->Arg(0)->Arg(60)->Arg(120)->Unit(benchmark::kMill
 BENCHMARK(BM_RenderFrameLaunch)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameMoving)->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameNoShadows)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameTurning)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();

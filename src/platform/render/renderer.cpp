@@ -1,5 +1,6 @@
 #include "platform/render/renderer.h"
 
+#include "platform/render/edge_tiles.h"
 #include "platform/render/effects_batch.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/gpu_mesh.h"
@@ -184,7 +185,9 @@ struct Renderer::Impl {
           shadowProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
           backgroundProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment),
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
-          uiProgram("ui", shaders::kUiVertex, shaders::kUiFragment),
+          uiShapeProgram("ui shapes", shaders::kUiVertex, shaders::kUiShapeFragment),
+          uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
+          uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
           shadowSize(std::max(options.shadowMapSize, 64)),
           msaaSamples(options.edgeFilter ? 0 : options.msaaSamples),
@@ -197,6 +200,7 @@ struct Renderer::Impl {
         }
         boardMesh = meshIndex.at("Plane");
         wallMesh = meshIndex.at("Box");
+        quadMesh = meshIndex.at("Quad");
         for (const Material& m : BuiltInMaterials()) Register(m);
         fontTexture = UploadTexture(GL_R8, GL_RED, font.AtlasWidth(), font.AtlasHeight(), font.AtlasPixels());
         iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels());
@@ -207,6 +211,13 @@ struct Renderer::Impl {
         glGenBuffers(1, &uiVertices.id);
         glGenBuffers(1, &uiIndices.id);
         glGenVertexArrays(1, &emptyVao);
+        glGenBuffers(1, &edgeVertices.id);
+        glGenVertexArrays(1, &edgeVao);
+        glBindVertexArray(edgeVao);
+        glBindBuffer(GL_ARRAY_BUFFER, edgeVertices.id);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+        glBindVertexArray(0);
         CreateEffectsVao();
         CreateUiVao();
         if (glGetError() != GL_NO_ERROR) throw std::runtime_error("renderer set-up raised a GL error");
@@ -217,7 +228,8 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &uiVao);
         glDeleteVertexArrays(1, &effectsVao);
         glDeleteVertexArrays(1, &emptyVao);
-        for (GLuint b : {instanceBuffer.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
+        glDeleteVertexArrays(1, &edgeVao);
+        for (GLuint b : {instanceBuffer.id, edgeVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTexture);
@@ -304,7 +316,7 @@ struct Renderer::Impl {
         return mesh == boardMesh ? 2 * n + 1 : mesh == wallMesh ? 2 * n : mesh;
     }
 
-    // Sorts the frame's meshes into groups of one mesh and one material and streams their
+    // Sorts the frame's meshes into groups of one mesh and one material and gathers their
     // instances: the main pass's groups first, then the shadow casters grouped by mesh.
     void PrepareInstances(const RenderFrame& frame) {
         groups.clear();
@@ -344,7 +356,33 @@ struct Renderer::Impl {
             instances.push_back(MakeInstance(*k.draw));
             ++shadowGroups.back().count;
         }
-        instanceBuffer.Upload(GL_ARRAY_BUFFER, instances.data(), instances.size() * sizeof(MeshInstance));
+    }
+
+    // Keeps, in the main pass's groups, only the instances whose unit box reaches `part` (x, y,
+    // width, height in pixels) on screen: the others would be scissored away after all their
+    // vertices and triangles had been processed, which the driver does on one thread.
+    void KeepInstancesReaching(const glm::mat4& viewProjection, glm::vec2 size, const glm::ivec4& part) {
+        const glm::vec2 lo(part.x, part.y), hi(part.x + part.z, part.y + part.w);
+        auto reaches = [&](const MeshInstance& inst) {
+            const glm::mat4 toClip = viewProjection * glm::make_mat4(inst.model);
+            glm::vec2 a(std::numeric_limits<float>::max()), b(-std::numeric_limits<float>::max());
+            for (int c = 0; c < 8; ++c) {
+                const glm::vec4 q = toClip * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+                if (q.w <= 1e-4f) return true;  // reaches behind the eye: keep it
+                const glm::vec2 px = (glm::vec2(q) / q.w * 0.5f + 0.5f) * size;
+                a = glm::min(a, px);
+                b = glm::max(b, px);
+            }
+            return b.x + 1.0f >= lo.x && a.x - 1.0f <= hi.x && b.y + 1.0f >= lo.y && a.y - 1.0f <= hi.y;
+        };
+        for (DrawGroup& g : groups) {
+            int kept = 0;
+            for (int i = 0; i < g.count; ++i)
+                if (reaches(instances[static_cast<std::size_t>(g.first + i)]))
+                    instances[static_cast<std::size_t>(g.first + kept++)] = instances[static_cast<std::size_t>(g.first + i)];
+            g.count = kept;
+        }
+        groups.erase(std::remove_if(groups.begin(), groups.end(), [](const DrawGroup& g) { return g.count == 0; }), groups.end());
     }
 
     // The casters of this frame, as drawn into the map: their meshes, counts and instances.
@@ -551,23 +589,41 @@ struct Renderer::Impl {
         uiVertices.Upload(GL_ARRAY_BUFFER, uiBatch.Vertices().data(), uiBatch.Vertices().size() * sizeof(UiVertex));
         glBindVertexArray(uiVao);
         uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
-        uiProgram.Use();
         const glm::vec2 uiSize = glm::max(frame.target.uiSize, glm::vec2(1.0f));
-        glUniform2fv(uiProgram.Uniform("uUiSize"), 1, glm::value_ptr(uiSize));
-        glUniform1f(uiProgram.Uniform("uPixelScale"), static_cast<float>(frame.target.framebufferSize.x) / uiSize.x);
+        const float pixelScale = static_cast<float>(frame.target.framebufferSize.x) / uiSize.x;
+        for (const GlProgram* p : {&uiShapeProgram, &uiIconProgram, &uiGlyphProgram}) {
+            p->Use();
+            glUniform2fv(p->Uniform("uUiSize"), 1, glm::value_ptr(uiSize));
+            glUniform1f(p->Uniform("uPixelScale"), pixelScale);
+            glUniform1i(p->Uniform("uIcons"), 0);
+            glUniform1i(p->Uniform("uFont"), 1);
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, iconTexture);
-        glUniform1i(uiProgram.Uniform("uIcons"), 0);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
-        glUniform1i(uiProgram.Uniform("uFont"), 1);
         glActiveTexture(GL_TEXTURE0);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-        Count(static_cast<int>(idx.size() / 3));
+        // Runs of quads of one kind, in the draws' order, each drawn with its kind's program.
+        const std::vector<UiVertex>& vertices = uiBatch.Vertices();
+        auto programOf = [&](std::size_t quad) -> const GlProgram* {
+            const int mode = static_cast<int>(vertices[quad * 4].shape.x + 0.5f);
+            return mode < UiBatch::kIcon ? &uiShapeProgram : mode < UiBatch::kGlyph ? &uiIconProgram : &uiGlyphProgram;
+        };
+        const std::size_t quads = idx.size() / 6;
+        for (std::size_t first = 0; first < quads;) {
+            const GlProgram* program = programOf(first);
+            std::size_t end = first + 1;
+            while (end < quads && programOf(end) == program) ++end;
+            program->Use();
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(first * 6 * sizeof(std::uint32_t)));
+            Count(static_cast<int>((end - first) * 2));
+            first = end;
+        }
     }
 
     void Count(int triangles) {
@@ -618,6 +674,9 @@ struct Renderer::Impl {
         glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scenePicture, 0);
+        // With the edge filter the effects are drawn into the picture itself, behind the meshes
+        // the single-sampled depth holds.
+        if (edgeFilter) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
         const GLenum resolved = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (drawn != GL_FRAMEBUFFER_COMPLETE || resolved != GL_FRAMEBUFFER_COMPLETE)
@@ -678,9 +737,13 @@ struct Renderer::Impl {
         if (!any || behind) return any ? false : (rect = glm::ivec4(0), true);
         // Two pixels of margin for the edges' samples and the shadows' soft rims, and five more
         // for the edge filter, which blends a pixel with others up to four and a half away.
-        const int margin = edgeFilter ? 7 : 2;
-        const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - margin, glm::ivec2(0), frame.target.framebufferSize);
-        const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + margin, glm::ivec2(0), frame.target.framebufferSize);
+        // (Which tiles the filter visits may change outside this rect when a mesh moves, but
+        // every edge lies in the tiles of the mesh or shadow that makes it, and the filter
+        // leaves a pixel with no edge near it as it is.)
+        const float margin = edgeFilter ? 7.0f : 2.0f;
+        const glm::vec2 from = lo - margin, to = hi + margin;
+        const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(from)), glm::ivec2(0), frame.target.framebufferSize);
+        const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(to)), glm::ivec2(0), frame.target.framebufferSize);
         rect = glm::ivec4(a, b - a);
         // Most of the screen: drawing it all costs no more and keeps no seams to think about.
         return static_cast<float>(rect.z) * static_cast<float>(rect.w) < 0.6f * size.x * size.y;
@@ -696,8 +759,10 @@ struct Renderer::Impl {
         glm::ivec4 part(0);
         const bool partial = ChangedRect(frame, sun, part);
         if (partial && (part.z <= 0 || part.w <= 0)) return;  // nothing visible changed
-        DrawShadowPass(frame);
         const glm::ivec2 size = frame.target.framebufferSize;
+        if (partial) KeepInstancesReaching(frame.camera.projection * frame.camera.view, glm::vec2(size), part);
+        instanceBuffer.Upload(GL_ARRAY_BUFFER, instances.data(), instances.size() * sizeof(MeshInstance));
+        DrawShadowPass(frame);
         if (!partial) part = glm::ivec4(0, 0, size);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
         glViewport(0, 0, size.x, size.y);
@@ -710,32 +775,23 @@ struct Renderer::Impl {
         DrawBackground(frame);
         DrawMeshes(frame, false);
         DrawMeshes(frame, true);
-        DrawEffects(frame);
+        if (!edgeFilter) DrawEffects(frame);
+        // The drawn part goes into the kept picture as it is (its samples resolved when
+        // multisampled); the edge filter then smooths its edges into it over the rects where
+        // meshes can make them, reading the pixels around, which still hold what the picture
+        // shows. The effects (aim lines, particles, floating scores) smooth their own edges, so
+        // they go on after it: the filter would only blur them.
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
+        glBlitFramebuffer(part.x, part.y, part.x + part.z, part.y + part.w, part.x, part.y, part.x + part.z,
+                          part.y + part.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (edgeFilter) {
-            // Smooth the edges into the kept picture, over the same part (the filter reads the
-            // pixels around it, which still hold what the picture shows there).
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            edgeProgram.Use();
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, sceneDrawn);
-            glUniform1i(edgeProgram.Uniform("uScene"), 0);
-            glUniform2f(edgeProgram.Uniform("uTexel"), 1.0f / static_cast<float>(size.x), 1.0f / static_cast<float>(size.y));
-            glBindVertexArray(emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            Count(1);
-            glDepthMask(GL_TRUE);
+            if (partial) glEnable(GL_SCISSOR_TEST);
+            DrawEdgeFilter(frame);
+            DrawEffects(frame);
             glDisable(GL_SCISSOR_TEST);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
-            // Resolve the samples into the kept picture.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
-            glBlitFramebuffer(part.x, part.y, part.x + part.z, part.y + part.w, part.x, part.y, part.x + part.z,
-                              part.y + part.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         stats.sceneDraws = 1;
         stats.scenePixels = part.z * part.w;
@@ -755,6 +811,50 @@ struct Renderer::Impl {
         kept.lines = frame.lines;
         kept.particles = frame.particles;
         kept.texts3D = frame.texts3D;
+    }
+
+    // Smooths the scene's edges from the drawn picture into the kept one, over the rects around
+    // this frame's meshes and their shadows on the board: compact meshes anywhere on their
+    // outline's box, boxes and planes (the frame and the board, large on screen) only along their
+    // edges.
+    void DrawEdgeFilter(const RenderFrame& frame) {
+        const glm::ivec2 size = frame.target.framebufferSize;
+        edgeTiles.Begin(size, frame.camera.projection * frame.camera.view);
+        // Shadows end on the lowest point of any mesh (the board), and their rims are sharp
+        // enough there to show steps.
+        float ground = std::numeric_limits<float>::max();
+        for (const Keyed& k : keyed)
+            for (int c = 0; c < 8; ++c)
+                ground = std::min(ground, (k.draw->model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)).y);
+        for (const Keyed& k : keyed) {
+            const bool boxy = k.mesh == boardMesh || k.mesh == wallMesh || k.mesh == quadMesh;
+            if (boxy) edgeTiles.AddBoxEdges(k.draw->model); else edgeTiles.AddSolid(k.draw->model);
+            if (shadowsOn && k.draw->castShadow && k.draw->colour.a >= 0.5f)
+                edgeTiles.AddShadow(k.draw->model, frame.light.direction, ground, boxy);
+        }
+        edgeCorners.clear();
+        const glm::vec2 toClip = 2.0f / glm::vec2(size);
+        for (const glm::ivec4& r : edgeTiles.Rects()) {
+            const glm::vec2 lo = glm::vec2(r.x, r.y) * toClip - 1.0f, hi = glm::vec2(r.x + r.z, r.y + r.w) * toClip - 1.0f;
+            for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) edgeCorners.push_back(c);
+        }
+        stats.edgePixels = 0;
+        for (const glm::ivec4& r : edgeTiles.Rects()) stats.edgePixels += r.z * r.w;
+        if (edgeCorners.empty()) return;
+        edgeVertices.Upload(GL_ARRAY_BUFFER, edgeCorners.data(), edgeCorners.size() * sizeof(glm::vec2));
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        edgeProgram.Use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneDrawn);
+        glUniform1i(edgeProgram.Uniform("uScene"), 0);
+        glUniform2f(edgeProgram.Uniform("uTexel"), 1.0f / static_cast<float>(size.x), 1.0f / static_cast<float>(size.y));
+        glBindVertexArray(edgeVao);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(edgeCorners.size()));
+        Count(static_cast<int>(edgeCorners.size() / 3));
+        glDepthMask(GL_TRUE);
     }
 
     void Render(const RenderFrame& frame) {
@@ -789,7 +889,9 @@ struct Renderer::Impl {
     IconAtlas icons;
     UiBatch uiBatch;
     EffectsBatch effectsBatch;
-    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram, uiProgram, edgeProgram;
+    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram;
+    GlProgram uiShapeProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, icons, glyphs
+    GlProgram edgeProgram;
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
     std::vector<std::unique_ptr<GpuMesh>> shadowMeshes;  // the coarse casters, same order
     std::unordered_map<std::string, int> meshIndex;      // name -> index into meshes
@@ -805,7 +907,11 @@ struct Renderer::Impl {
     std::vector<MeshInstance> instances;                 // both group lists index into this
     struct Keyed { int mesh, material; bool blended; const MeshDraw* draw; };
     std::vector<Keyed> keyed;                            // this frame's drawable meshes, kept for its capacity
-    int boardMesh = -1, wallMesh = -1;                   // "Plane" and "Box" in meshes
+    int boardMesh = -1, wallMesh = -1, quadMesh = -1;    // "Plane", "Box" and "Quad" in meshes
+    EdgeTiles edgeTiles;                                 // where this frame's edges can be
+    std::vector<glm::vec2> edgeCorners;                  // their rects as triangles, kept for its capacity
+    StreamBuffer edgeVertices;                           // edgeCorners on the GPU
+    GLuint edgeVao = 0;                                  // owned
     bool shadowMapValid = false;                         // the map holds shadowMapCasters seen from shadowMapSun
     glm::mat4 shadowMapSun{1.0f};                        // the sun's view the map was drawn with
     std::vector<DrawGroup> shadowMapGroups;              // the caster groups drawn into the map

@@ -34,6 +34,7 @@ struct RenderStats {
     int shadowMapTexels = 0; ///< texels of the map drawn again: all of them, or the part moving casters touch
     int sceneDraws = 0;      ///< 1 when the 3D scene was drawn again, 0 when the last one still held
     int scenePixels = 0;     ///< pixels of the scene drawn again: all of them, or the part that changed
+    int edgePixels = 0;      ///< pixels of the screen where the edge filter may smooth edges (before clipping to the drawn part)
 };
 
 class Renderer {

@@ -141,11 +141,12 @@ void main() {
 )";
 
 const char* const kEdgeFilterVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
 out vec2 vUv;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // Rects of the screen where edges can be, in clip space.
+    vUv = aPosition * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
 }
 )";
 
@@ -259,16 +260,15 @@ void main() {
 )";
 
 // vShape: x = mode (0 rounded rect, 1 soft shadow, 2 icon, 3 glyph), y = corner radius,
-// z = border width / shadow blur / outline width, w = vertical shading amount.
-const char* const kUiFragment = R"(#version 300 es
+// z = border width / shadow blur / outline width, w = vertical shading amount. Each kind of quad
+// has a program of its own: a software driver runs every branch of a shader for every pixel, so
+// one program for all four would pay two atlas lookups on every pixel of every panel.
+const char* const kUiShapeFragment = R"(#version 300 es
 precision highp float;
-uniform sampler2D uIcons;
-uniform sampler2D uFont;
 uniform float uPixelScale;
 in vec2 vLocal;
 flat in vec2 vHalf;
 flat in vec4 vShape;
-in vec2 vUv;
 in vec4 vColour;
 flat in vec4 vColour2;
 out vec4 fragColour;
@@ -281,32 +281,55 @@ float RoundBox(vec2 p, vec2 halfSize, float r) {
 vec4 Premultiply(vec4 c) { return vec4(c.rgb * c.a, c.a); }
 
 void main() {
-    float mode = vShape.x;
-    if (mode < 0.5) {
-        float d = RoundBox(vLocal, vHalf, vShape.y) * uPixelScale;
+    float box = RoundBox(vLocal, vHalf, vShape.y);
+    if (vShape.x < 0.5) {
+        // Rounded rect, optionally bordered and shaded top to bottom.
+        float d = box * uPixelScale;
         float inside = clamp(0.5 - d, 0.0, 1.0);
         vec4 fill = vColour;
         fill.rgb *= 1.0 + vShape.w * (vLocal.y / max(vHalf.y, 1.0));
         float border = vShape.z * uPixelScale;
         if (border > 0.0) fill = mix(fill, vColour2, clamp(d + border + 0.5, 0.0, 1.0));
         fragColour = Premultiply(fill) * inside;
-    } else if (mode < 1.5) {
-        float blur = max(vShape.z, 0.5);
-        float d = RoundBox(vLocal, vHalf, vShape.y);
-        float a = 1.0 - smoothstep(-blur, blur, d);
-        fragColour = Premultiply(vColour) * a;
-    } else if (mode < 2.5) {
-        vec4 t = texture(uIcons, vUv);
-        fragColour = vec4(t.rgb * vColour.rgb * vColour.a, t.a * vColour.a);
     } else {
-        float v = texture(uFont, vUv).r;
-        float w = max(fwidth(v), 1e-4);
-        float dist = (v - 0.5) / w;
-        float fill = clamp(dist + 0.5, 0.0, 1.0) * vColour.a;
-        float outline = clamp(dist + vShape.z * uPixelScale + 0.5, 0.0, 1.0) * vColour2.a;
-        vec4 o = vec4(vColour2.rgb * outline, outline);
-        fragColour = vec4(vColour.rgb * fill, fill) + o * (1.0 - fill);
+        // Soft shadow.
+        float blur = max(vShape.z, 0.5);
+        float a = 1.0 - smoothstep(-blur, blur, box);
+        fragColour = Premultiply(vColour) * a;
     }
+}
+)";
+
+const char* const kUiIconFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uIcons;
+in vec2 vUv;
+in vec4 vColour;
+out vec4 fragColour;
+void main() {
+    vec4 t = texture(uIcons, vUv);
+    fragColour = vec4(t.rgb * vColour.rgb * vColour.a, t.a * vColour.a);
+}
+)";
+
+const char* const kUiGlyphFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uFont;
+uniform float uPixelScale;
+flat in vec4 vShape;
+in vec2 vUv;
+in vec4 vColour;
+flat in vec4 vColour2;
+out vec4 fragColour;
+void main() {
+    // Distance-field glyph with an optional outline vShape.z pixels wide.
+    float v = texture(uFont, vUv).r;
+    float w = max(fwidth(v), 1e-4);
+    float dist = (v - 0.5) / w;
+    float fill = clamp(dist + 0.5, 0.0, 1.0) * vColour.a;
+    float outline = clamp(dist + vShape.z * uPixelScale + 0.5, 0.0, 1.0) * vColour2.a;
+    vec4 o = vec4(vColour2.rgb * outline, outline);
+    fragColour = vec4(vColour.rgb * fill, fill) + o * (1.0 - fill);
 }
 )";
 

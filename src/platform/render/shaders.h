@@ -10,11 +10,13 @@ extern const char* const kShadowVertex;      ///< depth-only pass from the sun
 extern const char* const kShadowFragment;
 extern const char* const kBackgroundVertex;  ///< full-screen vertical gradient
 extern const char* const kBackgroundFragment;
-extern const char* const kEdgeFilterVertex;    ///< full-screen triangle with texture coordinates
+extern const char* const kEdgeFilterVertex;    ///< screen rects (clip space) with texture coordinates
 extern const char* const kEdgeFilterFragment;  ///< smooths the scene's stepped edges along their direction
 extern const char* const kEffectsVertex;     ///< lines, particles and 3D text in world space
 extern const char* const kEffectsFragment;
 extern const char* const kUiVertex;          ///< UI quads in UI pixels
-extern const char* const kUiFragment;        ///< rounded rects, shadows, icons, distance-field text
+extern const char* const kUiShapeFragment;   ///< UI rounded rects and soft shadows
+extern const char* const kUiIconFragment;    ///< UI icons from the icon atlas
+extern const char* const kUiGlyphFragment;   ///< UI distance-field text
 
 }  // namespace polyx::shaders
