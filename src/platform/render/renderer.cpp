@@ -8,6 +8,7 @@
 #include "platform/render/procedural_meshes.h"
 #include "platform/render/shaders.h"
 #include "platform/render/ui_batch.h"
+#include "platform/render/ui_cover.h"
 
 #include <GLES3/gl3.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -770,8 +771,20 @@ struct Renderer::Impl {
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             Clear(frame);
             DrawBackground(frame);
+        } else if (UiHidesScene(frame)) {
+            // A panel over the whole screen (the welcome panel) hides the scene: only the UI is
+            // drawn. On the second such frame the scene is drawn once, unseen, so that the
+            // driver's first use of the scene's programs is over before the panel goes away.
+            if (!scenePrepared && hiddenFrames++ > 0) PrepareScene(frame);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, size.x, size.y);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glClearColor(frame.camera.clearColour.r, frame.camera.clearColour.g, frame.camera.clearColour.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else {
             SizeSceneTargets(size);
+            scenePrepared = true;
             // Between launches nothing in the scene moves: only the UI over it changes.
             if (!SameSceneAsKept(frame)) DrawScene(frame);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
@@ -783,6 +796,28 @@ struct Renderer::Impl {
         // The UI's edges are smoothed by its own distance fields: it needs no samples.
         DrawUi(frame);
         glBindVertexArray(0);
+    }
+
+    // The software driver builds the shading code of each program and pipeline state on the
+    // first draw that uses them, the scene's costing more than a whole frame of drawing. The
+    // frame's scene drawn once into a picture of a few pixels builds them at a fraction of a
+    // full scene's fill; the next full drawing finds them ready (and the shadow map drawn).
+    void PrepareScene(const RenderFrame& frame) {
+        RenderFrame unseen;
+        unseen.target.framebufferSize = glm::ivec2(8);
+        unseen.target.uiSize = frame.target.uiSize;
+        unseen.camera = frame.camera;
+        unseen.light = frame.light;
+        unseen.meshes = frame.meshes;
+        unseen.lines = frame.lines;
+        unseen.particles = frame.particles;
+        unseen.texts3D = frame.texts3D;
+        SizeSceneTargets(unseen.target.framebufferSize);
+        DrawScene(unseen);
+        scenePrepared = true;
+        stats.sceneDraws = 0;
+        stats.scenePixels = 0;
+        stats.scenePrepared = 1;
     }
 
     Font font;
@@ -822,6 +857,8 @@ struct Renderer::Impl {
     GLuint sceneFbos[2] = {0, 0};                        // drawn into (the buffers), resolved into (the picture)
     GLuint scenePicture = 0;                             // the resolved scene, owned
     bool sceneValid = false;                             // scenePicture shows `kept`
+    bool scenePrepared = false;                          // the scene's programs have drawn once
+    int hiddenFrames = 0;                                // frames whose UI hid a scene not yet prepared
     RenderFrame kept;                                    // the 3D part of the frame scenePicture shows (no UI)
     glm::mat4 keptSun{1.0f};                             // the sun's view its shadows were drawn with
 };
