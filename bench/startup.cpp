@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -98,8 +99,47 @@ void BM_WindowedStartupToFirstFrame(benchmark::State& state) {
 // A first start on a machine: nothing cached in the data folder yet.
 void BM_WindowedStartupColdDataFolder(benchmark::State& state) { StartUp(state, false, true); }
 
+// The start-up sequence after its first frame, as a player sees it: 3 s of frames, through the
+// welcome panel to the screen that replaces it at 2.5 s. What the first frame left out must not
+// come back as a stall here: longest_frame_ms is the slowest of these frames (wall), at frame
+// longest_at (1 = the frame after the first).
+void BM_WindowedStartupSequenceLongestFrame(benchmark::State& state) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string dir = BenchFolder("sequence");
+    double longest = 0.0, at = 0.0;
+    for (auto _ : state) {
+        polyx::App app;
+        polyx::AppConfig config;
+        config.scripted = true;
+        config.dataDir = dir;
+        config.seed = 1;
+        std::string error;
+        if (!app.Init(config, polyx::RegisterGame, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        app.Frame();
+        const double t0 = Now();
+        double slowest = 0.0;
+        int slowestAt = 0;
+        const int frames = static_cast<int>(3.0 / config.dt);
+        for (int i = 1; i <= frames; ++i) {
+            const double t = Now();
+            app.Frame();
+            if (Now() - t > slowest) slowest = Now() - t, slowestAt = i;
+        }
+        state.SetIterationTime(Now() - t0);
+        longest = std::max(longest, slowest);
+        at = slowestAt;
+    }
+    state.counters["longest_frame_ms"] = longest * 1e3;
+    state.counters["longest_at"] = at;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 BENCHMARK(BM_HeadlessStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WindowedStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WindowedStartupColdDataFolder)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_WindowedStartupSequenceLongestFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);

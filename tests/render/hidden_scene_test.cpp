@@ -141,6 +141,10 @@ TEST_F(HiddenSceneTest, IsPreparedUnseenAndShownWholeOnceThePanelGoes) {
     EXPECT_EQ(renderer_->LastStats().scenePrepared, 1);
     EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1);
     EXPECT_EQ(first.rgba, second.rgba) << "the unseen scene showed through";
+    const Image third = Draw(*renderer_, covered);  // the copy onto the window
+    EXPECT_EQ(renderer_->LastStats().scenePrepared, 1);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 0);
+    EXPECT_EQ(first.rgba, third.rgba) << "the unseen scene showed through";
     Draw(*renderer_, covered);
     EXPECT_EQ(renderer_->LastStats().scenePrepared, 0) << "prepared once only";
 

@@ -773,8 +773,8 @@ struct Renderer::Impl {
             DrawBackground(frame);
         } else if (UiHidesScene(frame)) {
             // A panel over the whole screen (the welcome panel) hides the scene: only the UI is
-            // drawn. On the second such frame the scene is drawn once, unseen, so that the
-            // driver's first use of the scene's programs is over before the panel goes away.
+            // drawn. On the second and third such frames the scene is drawn once, unseen, so that
+            // the driver's first use of the scene's programs is over before the panel goes away.
             if (!scenePrepared && hiddenFrames++ > 0) PrepareScene(frame);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, size.x, size.y);
@@ -801,23 +801,35 @@ struct Renderer::Impl {
     // The software driver builds the shading code of each program and pipeline state on the
     // first draw that uses them, the scene's costing more than a whole frame of drawing. The
     // frame's scene drawn once into a picture of a few pixels builds them at a fraction of a
-    // full scene's fill; the next full drawing finds them ready (and the shadow map drawn).
+    // full scene's fill; the next full drawing finds them ready (and the shadow map drawn). The
+    // copy of the picture onto the window has shading code of its own, built on the next frame
+    // so that no one frame pays for both.
     void PrepareScene(const RenderFrame& frame) {
-        RenderFrame unseen;
-        unseen.target.framebufferSize = glm::ivec2(8);
-        unseen.target.uiSize = frame.target.uiSize;
-        unseen.camera = frame.camera;
-        unseen.light = frame.light;
-        unseen.meshes = frame.meshes;
-        unseen.lines = frame.lines;
-        unseen.particles = frame.particles;
-        unseen.texts3D = frame.texts3D;
-        SizeSceneTargets(unseen.target.framebufferSize);
-        DrawScene(unseen);
-        scenePrepared = true;
-        stats.sceneDraws = 0;
-        stats.scenePixels = 0;
+        constexpr int kSide = 8;
         stats.scenePrepared = 1;
+        if (!preparedPicture) {
+            RenderFrame unseen;
+            unseen.target.framebufferSize = glm::ivec2(kSide);
+            unseen.target.uiSize = frame.target.uiSize;
+            unseen.camera = frame.camera;
+            unseen.light = frame.light;
+            unseen.meshes = frame.meshes;
+            unseen.lines = frame.lines;
+            unseen.particles = frame.particles;
+            unseen.texts3D = frame.texts3D;
+            SizeSceneTargets(unseen.target.framebufferSize);
+            DrawScene(unseen);
+            stats.sceneDraws = 0;
+            stats.scenePixels = 0;
+            preparedPicture = true;
+            return;
+        }
+        // Onto the window, where the frame's clear covers it.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, kSide, kSide, 0, 0, kSide, kSide, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        scenePrepared = true;
     }
 
     Font font;
@@ -858,6 +870,7 @@ struct Renderer::Impl {
     GLuint scenePicture = 0;                             // the resolved scene, owned
     bool sceneValid = false;                             // scenePicture shows `kept`
     bool scenePrepared = false;                          // the scene's programs have drawn once
+    bool preparedPicture = false;                        // PrepareScene has drawn its small picture
     int hiddenFrames = 0;                                // frames whose UI hid a scene not yet prepared
     RenderFrame kept;                                    // the 3D part of the frame scenePicture shows (no UI)
     glm::mat4 keptSun{1.0f};                             // the sun's view its shadows were drawn with

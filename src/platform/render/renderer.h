@@ -35,8 +35,8 @@ struct RenderStats {
     int sceneDraws = 0;      ///< 1 when the 3D scene was drawn again, 0 when the last one still held
     int scenePixels = 0;     ///< pixels of the scene drawn again: all of them, or the part that changed
     /// 1 when a UI panel over the whole screen hid the scene and it was drawn unseen, at a few
-    /// pixels, to have the driver ready for it (once, on the second hidden frame); the hidden
-    /// scene is otherwise not drawn at all, and sceneDraws stays 0.
+    /// pixels, to have the driver ready for it (once, over the second and third hidden frames);
+    /// the hidden scene is otherwise not drawn at all, and sceneDraws stays 0.
     int scenePrepared = 0;
 };
 
