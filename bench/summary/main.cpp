@@ -4,6 +4,7 @@
 // any binary joins the table by its label alone; nothing here lists them.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -69,7 +70,10 @@ int main(int argc, char** argv) {
     std::printf("\n%-72s %12s %14s\n", "figure (median of one `make bench` run)", "measured", "goal");
     for (const Row& r : rows) {
         char measured[32], goal[40];
-        if (r.found) std::snprintf(measured, sizeof measured, "%.1f %s", r.value, r.unit.c_str());
+        // As many decimals as the goal needs to be told apart from it: a ratio of 1.052 is no
+        // 1.1 next to a goal of 1.05.
+        const int decimals = std::abs(r.goal) < 10.0 ? 3 : 1;
+        if (r.found) std::snprintf(measured, sizeof measured, "%.*f %s", decimals, r.value, r.unit.c_str());
         else std::snprintf(measured, sizeof measured, "(no figure)");
         std::snprintf(goal, sizeof goal, "%s %g %s", r.op.c_str(), r.goal, r.unit.c_str());
         std::printf("%-72s %12s %14s  %s\n", r.title.c_str(), measured, goal, !r.found ? "NOT MEASURED" : Holds(r) ? "holds" : "MISSED");
