@@ -142,4 +142,4 @@ void BM_WindowedStartupSequenceLongestFrame(benchmark::State& state) {
 BENCHMARK(BM_HeadlessStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WindowedStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_WindowedStartupColdDataFolder)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_WindowedStartupSequenceLongestFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_WindowedStartupSequenceLongestFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
