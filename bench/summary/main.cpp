@@ -4,6 +4,7 @@
 // any binary joins the table by its label alone; nothing here lists them.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -49,22 +50,28 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const auto& b : report["benchmarks"]) {
-            std::smatch m;
-            const std::string text = b.value("label", std::string());
-            if (!std::regex_match(text, m, label)) continue;
             // The median of repetitions, or the only run when there were none.
             const bool aggregate = b.value("run_type", std::string()) == "aggregate";
             if (aggregate && b.value("aggregate_name", std::string()) != "median") continue;
-            Row r{m[4], m[1], m[3], m[5], std::stod(m[2])};
-            if (r.metric == "real_time" || r.metric == "cpu_time") {
-                const double from = SecondsPer(b.value("time_unit", std::string("ns"))), to = SecondsPer(r.unit);
-                if (b.contains(r.metric) && from > 0.0 && to > 0.0) r.value = b[r.metric].get<double>() * from / to, r.found = true;
-            } else if (b.contains(r.metric) && b[r.metric].is_number()) {
-                r.value = b[r.metric].get<double>();
-                r.found = true;
+            // One row per goal of the label (goal.h joins them with " || ").
+            const std::string goals = b.value("label", std::string());
+            for (std::size_t start = 0; start <= goals.size();) {
+                const std::size_t end = std::min(goals.find(" || ", start), goals.size());
+                const std::string text = goals.substr(start, end - start);
+                start = end + 4;
+                std::smatch m;
+                if (!std::regex_match(text, m, label)) continue;
+                Row r{m[4], m[1], m[3], m[5], std::stod(m[2])};
+                if (r.metric == "real_time" || r.metric == "cpu_time") {
+                    const double from = SecondsPer(b.value("time_unit", std::string("ns"))), to = SecondsPer(r.unit);
+                    if (b.contains(r.metric) && from > 0.0 && to > 0.0) r.value = b[r.metric].get<double>() * from / to, r.found = true;
+                } else if (b.contains(r.metric) && b[r.metric].is_number()) {
+                    r.value = b[r.metric].get<double>();
+                    r.found = true;
+                }
+                if (b.value("error_occurred", false)) r.found = false;
+                rows.push_back(r);
             }
-            if (b.value("error_occurred", false)) r.found = false;
-            rows.push_back(r);
         }
     }
     std::printf("\n%-72s %12s %14s\n", "figure (median of one `make bench` run)", "measured", "goal");
