@@ -94,8 +94,9 @@ void BM_HeadlessStartupToFirstFrame(benchmark::State& state) {
 void BM_WindowedStartupToFirstFrame(benchmark::State& state) {
     // Wall time is what a player waits; on a busy machine it also holds the time the other
     // processes take, which the CPU time of every thread of the start leaves out.
-    polyx::bench::SetGoals(state, {{"<=", 300, "ms", "start-up to the first drawn frame, windowed (software GL)", "real_time"},
-                                   {"<=", 300, "ms", "start-up to the first drawn frame, windowed, CPU of every thread", "process_cpu_ms"}});
+    polyx::bench::SetGoals(
+        state, {{"<=", 300, "ms", "start-up to the first drawn frame, windowed (software GL)", "real_time"},
+                {"<=", 300, "ms", "start-up to the first drawn frame, windowed, CPU of every thread", "process_cpu_ms"}});
     StartUp(state, false, false);
 }
 

@@ -135,7 +135,8 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   LoadedSounds sounds;
   std::optional<host::Background> loadingSounds;
   if (!config.headless)
-    loadingSounds.emplace([&sounds, &resources = *resources_, dir = dataDir_] { sounds = ReadSounds(resources, dir, true); });
+    loadingSounds.emplace(
+        [&sounds, &resources = *resources_, dir = dataDir_] { sounds = ReadSounds(resources, dir, true); });
 
   if (!config.headless) {
     AppConfig windowed = config;
