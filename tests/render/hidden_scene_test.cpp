@@ -136,15 +136,14 @@ TEST_F(HiddenSceneTest, IsPreparedUnseenAndShownWholeOnceThePanelGoes) {
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
     EXPECT_EQ(renderer_->LastStats().scenePrepared, 0);
     EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 0);
-    const Image second = Draw(*renderer_, covered);
-    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
-    EXPECT_EQ(renderer_->LastStats().scenePrepared, 1);
-    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1);
-    EXPECT_EQ(first.rgba, second.rgba) << "the unseen scene showed through";
-    const Image third = Draw(*renderer_, covered);  // the copy onto the window
-    EXPECT_EQ(renderer_->LastStats().scenePrepared, 1);
-    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 0);
-    EXPECT_EQ(first.rgba, third.rgba) << "the unseen scene showed through";
+    // Two frames prepare it: the shadow map is drawn on the first of them.
+    for (int step = 0; step < 2; ++step) {
+        const Image unseen = Draw(*renderer_, covered);
+        EXPECT_EQ(renderer_->LastStats().sceneDraws, 0) << "step " << step;
+        EXPECT_EQ(renderer_->LastStats().scenePrepared, 1) << "step " << step;
+        EXPECT_EQ(renderer_->LastStats().shadowMapDraws, step == 0 ? 1 : 0) << "step " << step;
+        EXPECT_EQ(first.rgba, unseen.rgba) << "the unseen scene showed through at step " << step;
+    }
     Draw(*renderer_, covered);
     EXPECT_EQ(renderer_->LastStats().scenePrepared, 0) << "prepared once only";
 
@@ -161,16 +160,31 @@ TEST_F(HiddenSceneTest, IsPreparedUnseenAndShownWholeOnceThePanelGoes) {
     EXPECT_EQ(off, 0) << "pixels not the panel's";
 
     // The panel goes: the scene is drawn whole at the window's size, as a renderer that never
-    // saw the panel draws it.
+    // saw the panel draws it. Covered again while a shape moves, it is drawn again once shown.
+    auto worstDifference = [](const Image& a, const Image& b) {
+        int worst = a.rgba.size() == b.rgba.size() ? 0 : 255;
+        for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+            worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+        return worst;
+    };
     const Image shown = Draw(*renderer_, scene.frame);
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
     EXPECT_EQ(renderer_->LastStats().scenePixels, size.x * size.y);
     Renderer fresh;
-    const Image whole = Draw(fresh, scene.frame);
-    ASSERT_EQ(shown.rgba.size(), whole.rgba.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(shown.rgba[i] - whole.rgba[i]));
-    EXPECT_LE(worst, 1) << "the scene after the panel differs from a fresh drawing";
+    EXPECT_LE(worstDifference(shown, Draw(fresh, scene.frame)), 1) << "the scene after the panel differs from a fresh drawing";
+
+    MeshDraw& shape = *std::find_if(covered.meshes.begin(), covered.meshes.end(),
+                                    [&](const MeshDraw& m) { return m.mesh == scene.shapes[1].kind; });
+    shape.model[3] += glm::vec4(0.4f, 0.0f, 0.3f, 0.0f);
+    Draw(*renderer_, covered);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    EXPECT_EQ(renderer_->LastStats().scenePrepared, 0);
+    RenderFrame moved = covered;
+    moved.ui = scene.frame.ui;
+    const Image again = Draw(*renderer_, moved);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
+    Renderer fresher;
+    EXPECT_LE(worstDifference(again, Draw(fresher, moved)), 1) << "the moved shape is not where a fresh drawing has it";
 }
 
 }  // namespace
