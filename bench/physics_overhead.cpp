@@ -31,6 +31,7 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include "game_fixture.h"
+#include "support/goal.h"
 #include "platform/core/world.h"
 #include "platform/physics/bullet_shapes.h"
 #include "platform/physics/physics_world.h"
@@ -271,7 +272,9 @@ void PhysicsOverhead(benchmark::State& state) {
   state.counters["shapes"] = static_cast<double>(shapes.size());
   state.counters["awake_game"] = awake;
   state.counters["awake_raw"] = plain.Awake();
-  state.SetLabel("goal: ratio <= 1.05, game_new = 0");
+  // game_new must stay 0 too; build/test_steady_state holds the game's step to that.
+  bench::SetGoal(state, "<=", 1.05, "x", "physics step vs raw Bullet, same board, " + std::to_string(count) + " shapes",
+                 "ratio");
 }
 
 BENCHMARK(PhysicsOverhead)->Arg(20)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMicrosecond)->MinTime(3.0);

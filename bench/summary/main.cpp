@@ -4,6 +4,8 @@
 // any binary joins the table by its label alone; nothing here lists them.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -48,28 +50,37 @@ int main(int argc, char** argv) {
             continue;
         }
         for (const auto& b : report["benchmarks"]) {
-            std::smatch m;
-            const std::string text = b.value("label", std::string());
-            if (!std::regex_match(text, m, label)) continue;
             // The median of repetitions, or the only run when there were none.
             const bool aggregate = b.value("run_type", std::string()) == "aggregate";
             if (aggregate && b.value("aggregate_name", std::string()) != "median") continue;
-            Row r{m[4], m[1], m[3], m[5], std::stod(m[2])};
-            if (r.metric == "real_time" || r.metric == "cpu_time") {
-                const double from = SecondsPer(b.value("time_unit", std::string("ns"))), to = SecondsPer(r.unit);
-                if (b.contains(r.metric) && from > 0.0 && to > 0.0) r.value = b[r.metric].get<double>() * from / to, r.found = true;
-            } else if (b.contains(r.metric) && b[r.metric].is_number()) {
-                r.value = b[r.metric].get<double>();
-                r.found = true;
+            // One row per goal of the label (goal.h joins them with " || ").
+            const std::string goals = b.value("label", std::string());
+            for (std::size_t start = 0; start <= goals.size();) {
+                const std::size_t end = std::min(goals.find(" || ", start), goals.size());
+                const std::string text = goals.substr(start, end - start);
+                start = end + 4;
+                std::smatch m;
+                if (!std::regex_match(text, m, label)) continue;
+                Row r{m[4], m[1], m[3], m[5], std::stod(m[2])};
+                if (r.metric == "real_time" || r.metric == "cpu_time") {
+                    const double from = SecondsPer(b.value("time_unit", std::string("ns"))), to = SecondsPer(r.unit);
+                    if (b.contains(r.metric) && from > 0.0 && to > 0.0) r.value = b[r.metric].get<double>() * from / to, r.found = true;
+                } else if (b.contains(r.metric) && b[r.metric].is_number()) {
+                    r.value = b[r.metric].get<double>();
+                    r.found = true;
+                }
+                if (b.value("error_occurred", false)) r.found = false;
+                rows.push_back(r);
             }
-            if (b.value("error_occurred", false)) r.found = false;
-            rows.push_back(r);
         }
     }
     std::printf("\n%-72s %12s %14s\n", "figure (median of one `make bench` run)", "measured", "goal");
     for (const Row& r : rows) {
         char measured[32], goal[40];
-        if (r.found) std::snprintf(measured, sizeof measured, "%.1f %s", r.value, r.unit.c_str());
+        // As many decimals as the goal needs to be told apart from it: a ratio of 1.052 is no
+        // 1.1 next to a goal of 1.05.
+        const int decimals = std::abs(r.goal) < 10.0 ? 3 : 1;
+        if (r.found) std::snprintf(measured, sizeof measured, "%.*f %s", decimals, r.value, r.unit.c_str());
         else std::snprintf(measured, sizeof measured, "(no figure)");
         std::snprintf(goal, sizeof goal, "%s %g %s", r.op.c_str(), r.goal, r.unit.c_str());
         std::printf("%-72s %12s %14s  %s\n", r.title.c_str(), measured, goal, !r.found ? "NOT MEASURED" : Holds(r) ? "holds" : "MISSED");

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <vector>
@@ -49,6 +50,31 @@ bool MakePrivateFolders(const std::string& dir, std::string& error) {
     }
   }
   return true;
+}
+}  // namespace
+
+namespace {
+/// The game's sound recipes and their clips: with samples (read from the baked file, else
+/// synthesised and cached) for a device that plays them, else described only.
+struct LoadedSounds {
+  bool withSamples = false;
+  std::optional<std::vector<SoundRecipe>> recipes;
+  std::string error;  ///< why there are no recipes
+  std::vector<AudioClip> clips;
+};
+
+LoadedSounds ReadSounds(const Resources& resources, const std::string& dataDir, bool withSamples) {
+  LoadedSounds out;
+  out.withSamples = withSamples;
+  const std::string folder = resources.AssetPath("sounds");
+  out.recipes = RecipeReader::readFolder(folder, out.error);
+  if (!out.recipes) return out;
+  if (withSamples) {
+    out.clips = BakedClips(*out.recipes, RecipeFolderKey(folder), BakedPlaces::Default(dataDir));
+  } else {
+    for (const SoundRecipe& r : *out.recipes) out.clips.push_back(Synth::describe(r));
+  }
+  return out;
 }
 }  // namespace
 
@@ -109,6 +135,14 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   w.SetResources(resources_.get());
   w.SetDataFolder(dataDir_);
 
+  // Opening a window waits on the display and the GL driver: meanwhile the sounds, the other
+  // slow part of a windowed start, are read beside it. A device that opens plays samples.
+  LoadedSounds sounds;
+  std::optional<host::Background> loadingSounds;
+  if (!config.headless)
+    loadingSounds.emplace(
+        [&sounds, &resources = *resources_, dir = dataDir_] { sounds = ReadSounds(resources, dir, true); });
+
   if (!config.headless) {
     AppConfig windowed = config;
     windowed.dataDir = dataDir_;  // the glyph atlas is cached there
@@ -128,7 +162,16 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   if (!backend) backend = std::make_unique<NullAudioBackend>();
   audio_ = std::make_unique<AudioSystem>(std::move(backend));
   w.SetAudio(audio_.get());
-  LoadSounds();
+  if (loadingSounds) loadingSounds->Wait();
+  if (sounds.withSamples != audio_->backend().needsSamples() || !loadingSounds)
+    sounds = ReadSounds(*resources_, dataDir_, audio_->backend().needsSamples());
+  if (!sounds.recipes) {
+    w.log().Error("sounds: " + sounds.error);
+  } else {
+    std::string clipError;
+    for (const AudioClip& c : sounds.clips)
+      if (!audio_->AddClip(c, clipError)) w.log().Error("sound " + c.name + ": " + clipError);
+  }
 
   services_ = Services::CreateLocal(w, assets);
   if (config.adsOffline) services_->SetAdsReachable(false);
@@ -150,24 +193,6 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   w.Begin();
   lastTicks_ = NowSeconds();
   return true;
-}
-
-void App::LoadSounds() {
-  std::string error;
-  auto recipes = RecipeReader::readFolder(resources_->AssetPath("sounds"), error);
-  if (!recipes) {
-    world_->log().Error("sounds: " + error);
-    return;
-  }
-  std::vector<AudioClip> clips;
-  if (audio_->backend().needsSamples()) {
-    const std::string folder = resources_->AssetPath("sounds");
-    clips = BakedClips(*recipes, RecipeFolderKey(folder), BakedPlaces::Default(dataDir_));
-  } else {
-    for (const SoundRecipe& r : *recipes) clips.push_back(Synth::describe(r));
-  }
-  for (const AudioClip& c : clips)
-    if (!audio_->AddClip(c, error)) world_->log().Error("sound " + c.name + ": " + error);
 }
 
 void App::SetFocus(bool focus) {

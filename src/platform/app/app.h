@@ -80,7 +80,6 @@ class App {
   std::string dataDir() const { return dataDir_; }
 
  private:
-  void LoadSounds();
   void PumpEvents();
 
   AppConfig config_;

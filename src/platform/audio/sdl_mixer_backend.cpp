@@ -19,15 +19,15 @@ constexpr int kChunkFrames = 1024;
 
 /// The clip as interleaved frames of `outChannels` (1 or 2) float samples.
 std::vector<float> toFrames(const AudioClip& clip, int outChannels) {
-    std::vector<float> out;
-    out.reserve(clip.frames * static_cast<std::size_t>(outChannels));
+    if (clip.channels == outChannels) return clip.samples;
+    std::vector<float> out(clip.frames * static_cast<std::size_t>(outChannels));
+    const float* in = clip.samples.data();
+    float* to = out.data();
     for (std::size_t i = 0; i < clip.frames; ++i) {
-        if (clip.channels == outChannels) {
-            for (int c = 0; c < outChannels; ++c) out.push_back(clip.samples[i * outChannels + c]);
-        } else if (clip.channels == 1) {
-            out.insert(out.end(), static_cast<std::size_t>(outChannels), clip.samples[i]);
+        if (clip.channels == 1) {
+            for (int c = 0; c < outChannels; ++c) *to++ = in[i];
         } else {
-            out.push_back(0.5f * (clip.samples[2 * i] + clip.samples[2 * i + 1]));
+            *to++ = 0.5f * (in[2 * i] + in[2 * i + 1]);
         }
     }
     return out;

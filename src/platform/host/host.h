@@ -5,6 +5,7 @@
 // platform has its back-end in a folder of its own beside this header; CMake builds one of them.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace polyx::host {
@@ -27,6 +28,23 @@ std::string FontFolder();
 /// per core) where the platform has threads, else one after another on the calling thread.
 /// Returns when all are done. Jobs must not depend on each other's order.
 void RunJobs(std::size_t count, unsigned maxThreads, const std::function<void(std::size_t)>& job);
+
+/// A job run beside the caller: on a thread of its own where the platform has threads, else at
+/// once on the calling thread, before the constructor returns. Wait returns once the job has run
+/// and throws again what the job threw; the destructor waits too (and drops what it threw).
+class Background {
+ public:
+  explicit Background(std::function<void()> job);
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+  void Wait();
+
+  struct State;  ///< the platform's own: a thread, or nothing
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 /// Calls `frame` until `done` says so. On the desktop this returns then; in a page the browser
 /// calls `frame` once per display frame and this never returns, so what `frame` uses must not

@@ -9,6 +9,7 @@
 #include "platform/render/procedural_meshes.h"
 #include "platform/render/shaders.h"
 #include "platform/render/ui_batch.h"
+#include "platform/render/ui_cover.h"
 
 #include <GLES3/gl3.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -870,8 +871,20 @@ struct Renderer::Impl {
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             Clear(frame);
             DrawBackground(frame);
+        } else if (UiHidesScene(frame)) {
+            // A panel over the whole screen (the welcome panel) hides the scene: only the UI is
+            // drawn. On the second and third such frames the scene is drawn once, unseen, so that
+            // the driver's first use of the scene's programs is over before the panel goes away.
+            if (!scenePrepared && hiddenFrames++ > 0) PrepareScene(frame);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, size.x, size.y);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glClearColor(frame.camera.clearColour.r, frame.camera.clearColour.g, frame.camera.clearColour.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else {
             SizeSceneTargets(size);
+            scenePrepared = true;
             // Between launches nothing in the scene moves: only the UI over it changes.
             if (!SameSceneAsKept(frame)) DrawScene(frame);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
@@ -883,6 +896,40 @@ struct Renderer::Impl {
         // The UI's edges are smoothed by its own distance fields: it needs no samples.
         DrawUi(frame);
         glBindVertexArray(0);
+    }
+
+    // The software driver builds the shading code of each program and pipeline state on the
+    // first draw that uses them, the scene's costing more than a whole frame of drawing. The
+    // frame's scene drawn once into a picture of a few pixels builds them at a fraction of a
+    // full scene's fill; the next full drawing finds them ready (and the shadow map drawn). The
+    // copy of the picture onto the window has shading code of its own, built on the next frame
+    // so that no one frame pays for both.
+    void PrepareScene(const RenderFrame& frame) {
+        constexpr int kSide = 8;
+        stats.scenePrepared = 1;
+        if (!preparedPicture) {
+            RenderFrame unseen;
+            unseen.target.framebufferSize = glm::ivec2(kSide);
+            unseen.target.uiSize = frame.target.uiSize;
+            unseen.camera = frame.camera;
+            unseen.light = frame.light;
+            unseen.meshes = frame.meshes;
+            unseen.lines = frame.lines;
+            unseen.particles = frame.particles;
+            unseen.texts3D = frame.texts3D;
+            SizeSceneTargets(unseen.target.framebufferSize);
+            DrawScene(unseen);
+            stats.sceneDraws = 0;
+            stats.scenePixels = 0;
+            preparedPicture = true;
+            return;
+        }
+        // Onto the window, where the frame's clear covers it.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, kSide, kSide, 0, 0, kSide, kSide, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        scenePrepared = true;
     }
 
     Font font;
@@ -928,6 +975,9 @@ struct Renderer::Impl {
     GLuint sceneFbos[2] = {0, 0};                        // drawn into (the buffers), resolved into (the picture)
     GLuint scenePicture = 0;                             // the resolved scene, owned
     bool sceneValid = false;                             // scenePicture shows `kept`
+    bool scenePrepared = false;                          // the scene's programs have drawn once
+    bool preparedPicture = false;                        // PrepareScene has drawn its small picture
+    int hiddenFrames = 0;                                // frames whose UI hid a scene not yet prepared
     RenderFrame kept;                                    // the 3D part of the frame scenePicture shows (no UI)
     glm::mat4 keptSun{1.0f};                             // the sun's view its shadows were drawn with
 };

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -58,6 +60,30 @@ void RunJobs(std::size_t count, unsigned maxThreads, const std::function<void(st
   std::vector<std::jthread> pool;
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
+}
+
+struct Background::State {
+  std::thread thread;
+  std::exception_ptr failure;
+};
+
+Background::Background(std::function<void()> job) : state_(std::make_unique<State>()) {
+  state_->thread = std::thread([state = state_.get(), job = std::move(job)] {
+    try {
+      job();
+    } catch (...) {
+      state->failure = std::current_exception();
+    }
+  });
+}
+
+Background::~Background() {
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+void Background::Wait() {
+  if (state_->thread.joinable()) state_->thread.join();
+  if (state_->failure) std::rethrow_exception(std::exchange(state_->failure, nullptr));
 }
 
 void RunMainLoop(std::function<void()> frame, std::function<bool()> done) {

@@ -7,8 +7,10 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 extern "C" {
 // Implemented in polyx_library.js.
@@ -55,6 +57,25 @@ std::string FontFolder() { return "/fonts"; }
 
 void RunJobs(std::size_t count, unsigned, const std::function<void(std::size_t)>& job) {
   for (std::size_t k = 0; k < count; ++k) job(k);
+}
+
+// No threads in the page: the job runs at once.
+struct Background::State {
+  std::exception_ptr failure;
+};
+
+Background::Background(std::function<void()> job) : state_(std::make_unique<State>()) {
+  try {
+    job();
+  } catch (...) {
+    state_->failure = std::current_exception();
+  }
+}
+
+Background::~Background() = default;
+
+void Background::Wait() {
+  if (state_->failure) std::rethrow_exception(std::exchange(state_->failure, nullptr));
 }
 
 void RunMainLoop(std::function<void()> frame, std::function<bool()> done) {
