@@ -368,10 +368,20 @@ Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area,
     return lesson;
   }
   const int lessonLevel = std::min(level, 11);
+  // Each design the game set aside is followed, every second variant, by a kinder one: a unit
+  // fewer than the moves (at most a third of them), so a person who misses has a move to spare,
+  // and fewer shapes with more room around them and their lines of fire.
+  const int relief = std::min(3, variant / 2);
   for (int round = 0; round < 200; ++round) {
     Style s = StyleFor(std::max(level, lessonLevel), limits, rng);
     const Idea idea = IdeaFor(level);
     if (round < 150) Follow(idea, s);
+    if (relief > 0) {
+      s.units = std::max(1, s.units - std::min(relief, s.units / 3));
+      s.shapesCap = std::max(2 * s.units, s.shapesCap - 2 * relief);
+      s.unitGap += 0.15f * static_cast<float>(relief);
+      s.laneRoom += 0.08f * static_cast<float>(relief);
+    }
     // A design that would not fit is made smaller step by step.
     s.shapesCap = std::max(2, s.shapesCap - round / 10);
     const int units = std::max(1, std::min(s.units, s.shapesCap / 2));

@@ -32,9 +32,10 @@ constexpr int kRelabellings = 6;
 constexpr int kVariants = 16;
 // Search time per relabelling while designing.
 constexpr double kDesignBudget = 25.0;
-// The adaptive player's runs per relabelling, and how many it must win.
+// The adaptive player's runs per relabelling, and how many it must win: all of them, a margin
+// over the two of three that verify asks, since a person plays a level under many relabellings.
 constexpr int kAdaptiveRuns = 3;
-constexpr int kAdaptiveWins = 2;
+constexpr int kAdaptiveWins = 3;
 // From this level on, a design the obvious-shot player wins is not a puzzle.
 constexpr int kObviousFrom = 11;
 

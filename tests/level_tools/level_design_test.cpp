@@ -37,5 +37,21 @@ TEST(LevelDesign, LessonsThatTeachAChainGiveTooFewMovesForPairsAlone) {
   }
 }
 
+TEST(LevelDesign, DesignsAfterSetAsideOnesLeaveAPersonMovesToSpare) {
+  // Levels with nine moves and little time: the first design asks for nearly every move, the
+  // later ones leave at least two for the shots a person misses.
+  for (const auto& [level, seconds] : std::map<int, float>{{189, 20.f}, {271, 24.f}, {287, 30.f}}) {
+    const DesignLimits limits{9, seconds};
+    const Design first = DesignLevel(level, limits, BoardArea{}, 7, 0);
+    EXPECT_GE(first.units.size(), 8u) << level;
+    for (int variant = 6; variant < 9; ++variant) {
+      const Design d = DesignLevel(level, limits, BoardArea{}, 7, variant);
+      EXPECT_EQ(CheckDesign(d, BoardArea{}), "") << level << " variant " << variant;
+      EXPECT_LE(d.units.size(), 7u) << level << " variant " << variant << ": " << d.idea;
+      EXPECT_GE(d.units.size(), 4u) << level << " variant " << variant;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace polyx::test
