@@ -12,8 +12,7 @@
 namespace polyx {
 namespace {
 
-// A pair touches while one of its contact points is no farther apart than this.
-constexpr float kTouchDistance = 0.01f;
+constexpr float kTouchDistance = PhysicsTuning::kTouchDistance;
 constexpr float kSleepLinearSpeed = PhysicsTuning::kSleepLinearSpeed;
 constexpr float kSleepAngularSpeed = PhysicsTuning::kSleepAngularSpeed;
 // The swept sphere of continuous collision stays this far inside the shape, so a body resting
@@ -347,14 +346,10 @@ private:
 }  // namespace
 
 namespace {
-// The library's default pools hold 4096 contact manifolds and pair algorithms (about 4 MB, all
-// written at construction), far more than a board ever has in contact. A smaller pool makes a
-// world quick to create and to drop; past it the library takes memory from the heap, with the
-// same results.
 btDefaultCollisionConstructionInfo PoolSizes() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    info.m_defaultMaxPersistentManifoldPoolSize = PhysicsTuning::kContactPool;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = PhysicsTuning::kContactPool;
     return info;
 }
 }  // namespace
@@ -924,5 +919,19 @@ std::vector<BodyRecord> PhysicsWorld::Records() const {
     }
     return records;
 }
+
+BodyMotion PhysicsWorld::Motion(BodyId id) const {
+    const btRigidBody& rigid = *impl_->Get(id).rigid;
+    const btTransform& t = rigid.getWorldTransform();
+    BodyMotion m;
+    m.pose = {ToGlm(t.getOrigin()), ToGlm(t.getRotation())};
+    m.linearVelocity = ToGlm(rigid.getLinearVelocity());
+    m.angularVelocity = ToGlm(rigid.getAngularVelocity());
+    m.activationState = rigid.getActivationState();
+    m.restingTime = rigid.getDeactivationTime();
+    return m;
+}
+
+ContactCounts PhysicsWorld::Contacts() const { return CountLibraryContacts(impl_->world); }
 
 }  // namespace polyx
