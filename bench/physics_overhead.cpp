@@ -10,10 +10,19 @@
 // worlds keep the same N shapes. Both boards are stirred alike, as play stirs them: every second
 // each shape gets a small random push and one of them a launch across the board.
 //
+// Left alone, the two boards part after a few seconds (the game's wall sweeps are not the
+// library's, and rounding differences grow), and then each has its own contacts to solve. So
+// every quarter second the plain board is put where the game's board is: every shape's pose,
+// velocities and sleep state copied from the game's bodies, between the timed steps. The game
+// side is never touched from outside: it runs its own step through its own systems throughout.
+//
 // Both steps run interleaved in one loop, each timed on the thread's CPU clock. Counters per step:
 // game_us and raw_us (CPU microseconds), ratio (game / raw), game_new (operator new calls in the
 // game's step; the plain side makes none of its own), lib_alloc_game and lib_alloc_raw (the
-// library's own allocations inside each step), awake_game and awake_raw (bodies awake at the end).
+// library's own allocations inside each step), and what each side had to solve, averaged over
+// the steps: awake_game / awake_raw (shapes awake), pairs_* (overlapping bounds), touching_*
+// (contact manifolds in touch) and points_* (contact points); touching_diff is the mean
+// difference in touching manifolds between the two sides, step by step.
 
 #include <atomic>
 #include <cmath>
@@ -76,6 +85,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kStepsBetweenStirs = 60;
+constexpr int kStepsBetweenCopies = 15;
 
 double ThreadCpuMicros() {
   timespec t{};
@@ -92,9 +102,16 @@ bool AtOrigin(const ColliderDesc& c) {
   return glm::length(c.localPosition) < 1e-6f && glm::length(glm::vec3(q.x, q.y, q.z)) < 1e-6f;
 }
 
+btDefaultCollisionConstructionInfo GamePools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = PhysicsTuning::kContactPool;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = PhysicsTuning::kContactPool;
+  return info;
+}
+
 // The game's bodies on a world of the library's own parts.
 struct PlainBoard {
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{GamePools()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -174,6 +191,25 @@ struct PlainBoard {
     b->activate(true);
   }
 
+  // Puts the body exactly where and how the game's body is. A body already there (asleep on both
+  // boards, say) is left as it is, so the library's bounds tree sees no move that is not one.
+  void CopyMotion(BodyId id, const BodyMotion& m) {
+    btRigidBody* b = byId.at(id);
+    const btTransform t(ToBt(m.pose.rotation), ToBt(m.pose.position));
+    if (!(t.getOrigin() == b->getWorldTransform().getOrigin() && t.getBasis() == b->getWorldTransform().getBasis())) {
+      b->setWorldTransform(t);
+      b->setInterpolationWorldTransform(t);
+      b->updateInertiaTensor();
+      world.updateSingleAabb(b);
+    }
+    b->setLinearVelocity(ToBt(m.linearVelocity));
+    b->setAngularVelocity(ToBt(m.angularVelocity));
+    b->setInterpolationLinearVelocity(ToBt(m.linearVelocity));
+    b->setInterpolationAngularVelocity(ToBt(m.angularVelocity));
+    b->forceActivationState(m.activationState);
+    b->setDeactivationTime(m.restingTime);
+  }
+
   int Awake() const {
     int awake = 0;
     for (const auto& b : bodies) awake += !b->isStaticOrKinematicObject() && b->isActive() ? 1 : 0;
@@ -233,7 +269,19 @@ void PhysicsOverhead(benchmark::State& state) {
   long gameLib = 0;
   long plainLib = 0;
   long steps = 0;
+  ContactCounts contactsGame;
+  ContactCounts contactsPlain;
+  double awakeGame = 0;
+  double awakePlain = 0;
+  double touchingDiff = 0;
+  const auto add = [](ContactCounts& sum, const ContactCounts& c) {
+    sum.overlappingPairs += c.overlappingPairs;
+    sum.touching += c.touching;
+    sum.points += c.points;
+  };
   for (auto _ : state) {
+    if (steps % kStepsBetweenCopies == 0)
+      for (const BodyId id : shapes) plain.CopyMotion(id, bodies.Motion(id));
     if (steps % kStepsBetweenStirs == 0 && !shapes.empty()) {
       stirGame.Stir(shapes, [&](BodyId id, const glm::vec3& dv) {
         rigidbodies[id]->AddForce(dv, ForceMode::VelocityChange);
@@ -259,6 +307,13 @@ void PhysicsOverhead(benchmark::State& state) {
       }
     }
     ++steps;
+    const ContactCounts game = bodies.Contacts();
+    const ContactCounts raw = CountLibraryContacts(plain.world);
+    add(contactsGame, game);
+    add(contactsPlain, raw);
+    touchingDiff += std::abs(game.touching - raw.touching);
+    for (const BodyId id : shapes) awakeGame += bodies.IsSleeping(id) ? 0 : 1;
+    awakePlain += plain.Awake();
   }
   const double n = static_cast<double>(std::max(1L, steps));
   state.counters["game_us"] = gameMicros / n;
@@ -267,11 +322,16 @@ void PhysicsOverhead(benchmark::State& state) {
   state.counters["game_new"] = static_cast<double>(gameNew) / n;
   state.counters["lib_alloc_game"] = static_cast<double>(gameLib) / n;
   state.counters["lib_alloc_raw"] = static_cast<double>(plainLib) / n;
-  int awake = 0;
-  for (const BodyId id : shapes) awake += bodies.IsSleeping(id) ? 0 : 1;
   state.counters["shapes"] = static_cast<double>(shapes.size());
-  state.counters["awake_game"] = awake;
-  state.counters["awake_raw"] = plain.Awake();
+  state.counters["awake_game"] = awakeGame / n;
+  state.counters["awake_raw"] = awakePlain / n;
+  state.counters["pairs_game"] = contactsGame.overlappingPairs / n;
+  state.counters["pairs_raw"] = contactsPlain.overlappingPairs / n;
+  state.counters["touching_game"] = contactsGame.touching / n;
+  state.counters["touching_raw"] = contactsPlain.touching / n;
+  state.counters["touching_diff"] = touchingDiff / n;
+  state.counters["points_game"] = contactsGame.points / n;
+  state.counters["points_raw"] = contactsPlain.points / n;
   // game_new must stay 0 too; build/test_steady_state holds the game's step to that.
   bench::SetGoal(state, "<=", 1.05, "x", "physics step vs raw Bullet, same board, " + std::to_string(count) + " shapes",
                  "ratio");

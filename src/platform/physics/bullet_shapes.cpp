@@ -42,4 +42,20 @@ std::unique_ptr<btCollisionShape> MakeLibraryShape(const ColliderDesc& c) {
     return nullptr;
 }
 
+ContactCounts CountLibraryContacts(btCollisionWorld& world) {
+    ContactCounts counts;
+    counts.overlappingPairs = world.getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
+    btDispatcher& dispatcher = *world.getDispatcher();
+    counts.manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < counts.manifolds; ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        counts.points += manifold->getNumContacts();
+        bool touching = false;
+        for (int p = 0; p < manifold->getNumContacts() && !touching; ++p)
+            touching = manifold->getContactPoint(p).getDistance() <= PhysicsTuning::kTouchDistance;
+        counts.touching += touching ? 1 : 0;
+    }
+    return counts;
+}
+
 }  // namespace polyx

@@ -6,13 +6,17 @@
 
 #include <memory>
 
-#include "platform/physics/physics_types.h"
+#include "platform/physics/physics_world.h"
 
 class btCollisionShape;
+class btCollisionWorld;
 
 namespace polyx {
 
 /// A new shape in the collider's own frame; the caller places it and keeps it alive.
 std::unique_ptr<btCollisionShape> MakeLibraryShape(const ColliderDesc& c);
+
+/// The contacts a library world holds after its last step, counted the same way for any world.
+ContactCounts CountLibraryContacts(btCollisionWorld& world);
 
 }  // namespace polyx

@@ -12,8 +12,7 @@
 namespace polyx {
 namespace {
 
-// A pair touches while one of its contact points is no farther apart than this.
-constexpr float kTouchDistance = 0.01f;
+constexpr float kTouchDistance = PhysicsTuning::kTouchDistance;
 constexpr float kSleepLinearSpeed = PhysicsTuning::kSleepLinearSpeed;
 constexpr float kSleepAngularSpeed = PhysicsTuning::kSleepAngularSpeed;
 // The swept sphere of continuous collision stays this far inside the shape, so a body resting
@@ -347,14 +346,10 @@ private:
 }  // namespace
 
 namespace {
-// The library's default pools hold 4096 contact manifolds and pair algorithms (about 4 MB, all
-// written at construction), far more than a board ever has in contact. A smaller pool makes a
-// world quick to create and to drop; past it the library takes memory from the heap, with the
-// same results.
 btDefaultCollisionConstructionInfo PoolSizes() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    info.m_defaultMaxPersistentManifoldPoolSize = PhysicsTuning::kContactPool;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = PhysicsTuning::kContactPool;
     return info;
 }
 }  // namespace
@@ -381,6 +376,7 @@ struct PhysicsWorld::Impl {
         Pose pose;
     };
     std::vector<Moved> moved;  ///< dynamic bodies awake in the last Step, by id, as it left them
+    std::size_t movedNext = 0;  ///< where in `moved` the next MovedInLastStep looks first
     /// A Step moved bodies since the broadphase bounds were computed. The library bounds each
     /// body's path as it was predicted before the contacts were solved; a body knocked away
     /// within the step can end up outside them, where a ray would miss it.
@@ -739,10 +735,20 @@ Pose PhysicsWorld::GetPose(BodyId id) const {
 
 bool PhysicsWorld::MovedInLastStep(BodyId id, Pose& pose) const {
     const auto& moved = impl_->moved;
-    const auto it = std::lower_bound(moved.begin(), moved.end(), id,
-                                     [](const Impl::Moved& m, BodyId key) { return m.id < key; });
-    if (it == moved.end() || it->id != id) return false;
-    pose = it->pose;
+    // Callers mostly ask in id order, right after a step: the answer is then at the place the
+    // last question left, or the id falls between that place and the one before it.
+    std::size_t i = impl_->movedNext;
+    const bool atPlace = i <= moved.size() && (i == moved.size() || moved[i].id >= id) && (i == 0 || moved[i - 1].id < id);
+    if (!atPlace)
+        i = static_cast<std::size_t>(std::lower_bound(moved.begin(), moved.end(), id,
+                                                      [](const Impl::Moved& m, BodyId key) { return m.id < key; }) -
+                                     moved.begin());
+    if (i == moved.size() || moved[i].id != id) {
+        impl_->movedNext = i;
+        return false;
+    }
+    pose = moved[i].pose;
+    impl_->movedNext = i + 1;
     return true;
 }
 
@@ -850,6 +856,7 @@ void PhysicsWorld::Step(float dt) {
     // One pass over the bodies after the step: the wall sweeps, then the poses of the bodies that
     // moved, read while the pass is at them.
     impl_->moved.clear();
+    impl_->movedNext = 0;
     for (auto& body : impl_->bodies) {
         const bool active = body->rigid->isActive();
         if (body->sweptRadius > 0 && active) impl_->HoldAtWalls(*body);
@@ -924,5 +931,19 @@ std::vector<BodyRecord> PhysicsWorld::Records() const {
     }
     return records;
 }
+
+BodyMotion PhysicsWorld::Motion(BodyId id) const {
+    const btRigidBody& rigid = *impl_->Get(id).rigid;
+    const btTransform& t = rigid.getWorldTransform();
+    BodyMotion m;
+    m.pose = {ToGlm(t.getOrigin()), ToGlm(t.getRotation())};
+    m.linearVelocity = ToGlm(rigid.getLinearVelocity());
+    m.angularVelocity = ToGlm(rigid.getAngularVelocity());
+    m.activationState = rigid.getActivationState();
+    m.restingTime = rigid.getDeactivationTime();
+    return m;
+}
+
+ContactCounts PhysicsWorld::Contacts() const { return CountLibraryContacts(impl_->world); }
 
 }  // namespace polyx

@@ -23,6 +23,30 @@ struct PhysicsTuning {
     /// 1.0) would freeze shapes that are still visibly sliding or rolling across the board.
     static constexpr float kSleepLinearSpeed = 0.1f;
     static constexpr float kSleepAngularSpeed = 0.15f;
+    /// Two bodies touch while one of their contact points is no farther apart than this.
+    static constexpr float kTouchDistance = 0.01f;
+    /// Contact manifolds and pair algorithms the library keeps ready in its pools. Its default
+    /// of 4096 each (about 4 MB, all written at construction) is far more than a board ever has
+    /// in contact; past the pool the library takes memory from the heap, with the same results.
+    static constexpr int kContactPool = 1024;
+};
+
+/// A dynamic body's motion as the library holds it: what another world needs to carry on from
+/// exactly here with its own copy of the body.
+struct BodyMotion {
+    Pose pose;                      ///< the library body's pose
+    glm::vec3 linearVelocity{0.0f};
+    glm::vec3 angularVelocity{0.0f};
+    int activationState = 0;        ///< the library's own: awake, ready to sleep, asleep, ...
+    float restingTime = 0.0f;       ///< seconds spent below the sleep speeds so far
+};
+
+/// How much contact the library has to deal with after a step.
+struct ContactCounts {
+    int overlappingPairs = 0;  ///< pairs of bodies whose bounds overlap
+    int manifolds = 0;         ///< contact manifolds (one per pair of library shapes that meet)
+    int touching = 0;          ///< manifolds with a point within kTouchDistance
+    int points = 0;            ///< contact points held over all pairs
 };
 
 /// One body as it is now: what it was made of, with its current switches and pose.
@@ -143,6 +167,12 @@ public:
 
     /// Every body, by id.
     std::vector<BodyRecord> Records() const;
+
+    /// A dynamic body's motion, to be given to a copy of the body in another world.
+    BodyMotion Motion(BodyId id) const;
+
+    /// The contacts the last Step left.
+    ContactCounts Contacts() const;
 
 private:
     struct Impl;
