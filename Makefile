@@ -3,10 +3,11 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# The sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer, any report fails) and the
-# libFuzzer build each live in their own folder.
+# One clang build with AddressSanitizer + UndefinedBehaviorSanitizer (any report fails) serves
+# both the sanitized test suite and the libFuzzer targets: every object carries the fuzzer's
+# coverage hooks, the fuzz targets link the fuzzer's main on top, the tests link without it.
 ASAN_DIR ?= build-asan
-FUZZ_DIR ?= build-fuzz
+FUZZ_DIR ?= $(ASAN_DIR)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := nrbf_save level_file prefs scene_loader scenario
 # The long run (not in CI): every target until it has tried FUZZ_LONG_RUNS inputs or
@@ -63,9 +64,13 @@ bench: build
 soak: build
 	./$(BUILD_DIR)/polyx --headless --soak $(SOAK_SECONDS) --seed $(SOAK_SEED)
 
-# The whole test suite again, built and run under the sanitizers.
+# Configures the sanitizer and fuzz build in $(1).
+SANITIZER_CONFIGURE = cmake -S . -B $(1) -G Ninja $(LEAN_FLAGS) -DCMAKE_CXX_COMPILER=clang++ \
+	-DPOLYX_SANITIZE=ON -DPOLYX_FUZZ=ON -DPOLYX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+
+# The whole test suite again, built and run under the sanitizers (the fuzz targets are built too).
 test-sanitize: deps
-	cmake -S . -B $(ASAN_DIR) -G Ninja $(LEAN_FLAGS) -DPOLYX_SANITIZE=ON -DPOLYX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	$(call SANITIZER_CONFIGURE,$(ASAN_DIR))
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
@@ -73,7 +78,7 @@ test-sanitize: deps
 # found (FUZZ_DIR/corpus/<target>). A finding is left as FUZZ_DIR/<target>-crash-* (or -leak-,
 # -timeout-, -oom-); keep it under fuzz/regressions/<target>/ once fixed.
 fuzz: deps
-	cmake -S . -B $(FUZZ_DIR) -G Ninja $(LEAN_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DPOLYX_FUZZ=ON
+	$(call SANITIZER_CONFIGURE,$(FUZZ_DIR))
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 	@FUZZ_JOBS=$(JOBS) bash fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 

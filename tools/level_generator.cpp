@@ -52,7 +52,7 @@ GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>
   bool tolerant = false;
   for (const auto& [seed, sol] : found) {
     const std::optional<std::string> t =
-        RunInChild([&] { return SurvivesMisses(sol, dir) ? std::string("1") : std::string("0"); });
+        RunInChild([&sol = sol, &dir] { return SurvivesMisses(sol, dir) ? std::string("1") : std::string("0"); });
     if (t && *t == "1") {
       v.kept = sol;
       tolerant = true;
@@ -83,7 +83,7 @@ GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>
       return v;
     }
     if (level >= kObviousFrom) {
-      const std::optional<std::string> t = RunInChild([&] {
+      const std::optional<std::string> t = RunInChild([&, seed = seed] {
         std::string error;
         return std::string(ObviousShotsWin(level, seed, dir, error) ? "1" : "0");
       });

@@ -305,9 +305,11 @@ int RunSoak(const CommandLine& cl, std::ostream& out, std::ostream& err) {
       if (fault.empty()) watch.Check(*app, true, fault);
     });
     SoakPlayer player(runner, rng, levels.numbers, [&watch] { return watch.tally().frames; });
-    // Each run of the program lasts 20 to 80 s of game time.
+    // Each run of the program lasts 20 to 80 s of game time, and plays at least one step however
+    // slow the machine: a short soak on a busy one still plays.
     const long long lifeEnd = watch.tally().frames + UniformInt<long long>(rng, 1200, 4800);
-    while (watch.tally().frames < lifeEnd && Clock::now() < end && !app->quitting()) {
+    for (bool first = true; watch.tally().frames < lifeEnd && (first || Clock::now() < end) && !app->quitting();
+         first = false) {
       const bool stepped = player.Step(fault);
       lastCommand = player.last();
       recent = player.Recent();

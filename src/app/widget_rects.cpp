@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/render/text_layout.h"
+#include "platform/storage/baked_file.h"
 #include "platform/ui/widgets.h"
 
 #include <algorithm>
@@ -20,14 +21,16 @@ json Rect(const glm::vec4& r) { return {R1(r.x), R1(r.y), R1(r.z), R1(r.w)}; }
 double R3(double v) { return std::isfinite(v) ? std::round(v * 1000.0) / 1000.0 : 0.0; }
 json Colour(const glm::vec4& c) { return {R3(c.r), R3(c.g), R3(c.b), R3(c.a)}; }
 
-// The game's typeface, read once per run and only when a dump asks for text extents.
+// The game's typeface, read once per run and only when a dump asks for text extents. Its glyphs
+// come from the build's baked atlas: making them afresh would cost a scripted run more than its
+// frames do.
 const Font* MeasuringFont() {
   static std::unique_ptr<Font> font;
   static bool tried = false;
   if (!tried) {
     tried = true;
     try {
-      font = std::make_unique<Font>(FontFiles::Default());
+      font = std::make_unique<Font>(FontFiles::Default(), BakedPlaces::Default(""));
     } catch (const std::exception&) {
       font.reset();  // no font files: texts report their rects as their ink
     }

@@ -34,6 +34,10 @@ const SEED = 100001;
 const SOLUTION = 'Cone1 dir -0.0003 1 14.5';
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const PHONE_CAPPED = { w: 412 * 2, h: 915 * 2 };  // the page caps the pixel ratio at 2
+// How long a wait may last before the run gives up. Every wait ends as soon as what it waits for
+// has happened, so the bound only matters for a page that never gets there: on a busy machine
+// software WebGL draws a few frames a second, and the game's clock runs slower than the wall's.
+const PATIENCE_MS = 300000;
 
 const chromium = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const browserArgs = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio'];
@@ -49,12 +53,14 @@ function check(ok, what) {
 }
 
 async function launch(profile) {
-  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args: browserArgs });
+  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args: browserArgs,
+    protocolTimeout: PATIENCE_MS });
 }
 
 // A page of the game, with every console error, page error and failed request recorded.
 async function openGame(browser, url) {
   const page = await browser.newPage();
+  page.setDefaultTimeout(PATIENCE_MS);
   page.on('console', (m) => {
     if (m.type() !== 'error') return;
     problems.push(`console error: ${m.text()} (${m.location().url || ''})`);
@@ -75,7 +81,7 @@ async function openGame(browser, url) {
 
 async function waitForGame(page) {
   await page.waitForFunction(() => window.polyx && (window.polyx.firstFrameMs !== null || window.polyx.openElsewhere),
-    { timeout: 60000, polling: 100 });
+    { timeout: PATIENCE_MS, polling: 100 });
 }
 
 const dump = (page) => page.evaluate(() => window.polyx.dump());
@@ -83,8 +89,8 @@ const run = (page, text) => page.evaluate((t) => window.polyx.run(t), text);
 const isActive = (d, name) => d.active.includes(name);
 
 // Polls the game's state until `test(dump)` holds.
-async function waitForState(page, what, test, seconds = 30) {
-  const end = Date.now() + seconds * 1000;
+async function waitForState(page, what, test) {
+  const end = Date.now() + PATIENCE_MS;
   let d;
   for (;;) {
     d = await dump(page);
@@ -194,10 +200,10 @@ async function playFirstLevel(page, analyser, { shoot }) {
   }
   await page.touchscreen.touchEnd();
 
-  await waitForState(page, 'the win', (d) => d.gameState === 'winning', 60);
+  await waitForState(page, 'the win', (d) => d.gameState === 'winning');
   // The tally: every line counted up, the total banked as the level's high score.
   const tally = await waitForState(page, 'the tally', (d) => (d.texts.winPanelScoreText || '').endsWith('GAME SCORE:') &&
-    (d.texts.winPanelScoreNumbers || '').split('\n').length === 8, 60);
+    (d.texts.winPanelScoreNumbers || '').split('\n').length === 8);
   const numbers = tally.texts.winPanelScoreNumbers.split('\n');
   check(tally.score.hiscore > 0 && Number(numbers[numbers.length - 1]) === tally.score.gameScore,
     `the tally shows the game score (${tally.texts.winPanelScoreNumbers.replace(/\n/g, ' | ')})`);
@@ -257,9 +263,12 @@ async function main() {
     check(buffer.w === PHONE_CAPPED.w && buffer.h === PHONE_CAPPED.h, `drawing buffer ${buffer.w}x${buffer.h}, not ${PHONE_CAPPED.w}x${PHONE_CAPPED.h}`);
     // Turned to landscape: the portrait layout at full height, centred.
     await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
-    await page.waitForFunction(() => document.getElementById('canvas').width < document.getElementById('canvas').height,
-      { timeout: 10000 });
-    await new Promise((r) => setTimeout(r, 500));
+    // Until the page has laid the canvas out again (the check below says what went wrong if never).
+    await page.waitForFunction((w, h) => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return c.width < c.height && Math.abs(r.height - h) < 1 && Math.abs(r.left - (w - r.width) / 2) < 1;
+    }, { timeout: PATIENCE_MS, polling: 100 }, PHONE.height, PHONE.width).catch(() => {});
     const box = await page.evaluate(() => { const r = canvas.getBoundingClientRect(); return { x: r.left, w: r.width, h: r.height }; });
     check(Math.abs(box.h - PHONE.width) < 1 && Math.abs(box.w - Math.round((PHONE.width * 9) / 16)) < 1 &&
       Math.abs(box.x - (PHONE.height - box.w) / 2) < 1, `landscape canvas at ${JSON.stringify(box)}`);
