@@ -102,16 +102,9 @@ bool AtOrigin(const ColliderDesc& c) {
   return glm::length(c.localPosition) < 1e-6f && glm::length(glm::vec3(q.x, q.y, q.z)) < 1e-6f;
 }
 
-btDefaultCollisionConstructionInfo GamePools() {
-  btDefaultCollisionConstructionInfo info;
-  info.m_defaultMaxPersistentManifoldPoolSize = PhysicsTuning::kContactPool;
-  info.m_defaultMaxCollisionAlgorithmPoolSize = PhysicsTuning::kContactPool;
-  return info;
-}
-
 // The game's bodies on a world of the library's own parts.
 struct PlainBoard {
-  btDefaultCollisionConfiguration configuration{GamePools()};
+  btDefaultCollisionConfiguration configuration{GamePoolSizes()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

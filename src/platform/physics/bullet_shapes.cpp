@@ -42,6 +42,13 @@ std::unique_ptr<btCollisionShape> MakeLibraryShape(const ColliderDesc& c) {
     return nullptr;
 }
 
+btDefaultCollisionConstructionInfo GamePoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = PhysicsTuning::kContactPool;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = PhysicsTuning::kContactPool;
+  return info;
+}
+
 ContactCounts CountLibraryContacts(btCollisionWorld& world) {
     ContactCounts counts;
     counts.overlappingPairs = world.getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();

@@ -10,11 +10,15 @@
 
 class btCollisionShape;
 class btCollisionWorld;
+struct btDefaultCollisionConstructionInfo;
 
 namespace polyx {
 
 /// A new shape in the collider's own frame; the caller places it and keeps it alive.
 std::unique_ptr<btCollisionShape> MakeLibraryShape(const ColliderDesc& c);
+
+/// The collision pools the game's world is built with (sized for a crowded board).
+btDefaultCollisionConstructionInfo GamePoolSizes();
 
 /// The contacts a library world holds after its last step, counted the same way for any world.
 ContactCounts CountLibraryContacts(btCollisionWorld& world);

@@ -345,18 +345,9 @@ private:
 
 }  // namespace
 
-namespace {
-btDefaultCollisionConstructionInfo PoolSizes() {
-    btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = PhysicsTuning::kContactPool;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = PhysicsTuning::kContactPool;
-    return info;
-}
-}  // namespace
-
 struct PhysicsWorld::Impl {
     // Declaration order is construction order: the world needs all four parts before it.
-    btDefaultCollisionConfiguration configuration{PoolSizes()};
+    btDefaultCollisionConfiguration configuration{GamePoolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
