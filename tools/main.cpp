@@ -25,6 +25,8 @@ int RunSolve(const ToolOptions& o) {
   so.seed = o.seed;
   so.levelsDir = o.levelsDir;
   so.budgetSeconds = o.budget > 0 ? o.budget : 300.0;
+  so.forbidBirths = o.noBirths;
+  so.gapSeconds = o.gapSeconds;
   const SolveResult r = Solve(so);
   if (!r.error.empty()) {
     std::cerr << "polyx-levels: level " << o.level << ": " << r.error << "\n";

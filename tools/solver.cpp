@@ -46,7 +46,9 @@ class Search {
  public:
   Search(GameSession& game, const SolveOptions& o, double deadline)
       : g_(game), o_(o), deadline_(deadline),
-        branch_(BranchPoint::ForFrameTime(game.Dt())) {}
+        branch_(BranchPoint::ForFrameTime(game.Dt())) {
+    if (o.gapSeconds > 0.0) branch_.gapFrames = std::lround(std::ceil(o.gapSeconds / game.Dt() - 1e-6));
+  }
 
   /// Runs frames to the first moment a shot may be taken; false when the level ended first.
   bool ToFirstBranch() { return Advance(/*afterLaunch=*/false) == 0; }
@@ -167,12 +169,24 @@ class Search {
       if (!g_.Running()) return 2;
       if (g_.TimeLeft() <= 0.f) return 2;
       if (branch_.Reached(g_.FrameNumber() - lastEnd_, quiet, afterLaunch, HasShooter(), g_.MovesLeft())) return 0;
+      const std::vector<ShapeView> before = o_.forbidBirths ? g_.Shapes() : std::vector<ShapeView>{};
       g_.Frames(1);
+      if (o_.forbidBirths && Born(before)) return 2;
       quiet = g_.Moving() ? 0 : quiet + 1;
     }
   }
 
   bool HasShooter() const { return g_.AnyShooter(); }
+
+  // A shape came onto the board since `before`: a new one, or a pooled one made active again.
+  // Only a birth places shapes during play.
+  bool Born(const std::vector<ShapeView>& before) const {
+    const std::vector<ShapeView> now = g_.Shapes();
+    if (now.size() > before.size()) return true;
+    for (size_t i = 0; i < now.size(); ++i)
+      if (now[i].active && !before[i].active) return true;
+    return false;
+  }
 
   bool Shootable(int index, const std::string& name) const {
     const std::vector<ShapeView> shapes = g_.Shapes();

@@ -19,6 +19,12 @@ struct SolveOptions {
   std::uint64_t seed = 1;        ///< the game's seed: fixes the relabelling of kinds
   std::string levelsDir;         ///< folder of levelNNN.txt
   double budgetSeconds = 120.0;  ///< wall-clock limit of the search
+  /// A line in which two shapes of one kind breed is not followed: shows whether a board can be
+  /// won without a birth.
+  bool forbidBirths = false;
+  /// Shortest time between shots, seconds; 0: kMinGap. A slower player than the one the levels
+  /// are made for.
+  double gapSeconds = 0.0;
 };
 
 struct SolveResult {

@@ -22,7 +22,7 @@ bool ParseWhole(const std::string& s, long long lo, long long hi, long long& out
 
 std::string ToolUsage() {
   return "usage: polyx-levels generate [--from A] [--to B] [--seed S] [--jobs N] [--budget SECONDS_PER_LEVEL]\n"
-         "       polyx-levels solve N [--seed S] [--jobs N] [--budget SECONDS]\n"
+         "       polyx-levels solve N [--seed S] [--jobs N] [--budget SECONDS] [--no-births] [--gap SECONDS]\n"
          "       polyx-levels verify [--from A] [--to B] [--jobs N] [--seed S] [--budget SECONDS] [--write-solutions]\n"
          "       polyx-levels replay [N | --from A --to B]\n"
          "  generate, verify and tolerance also take --only N,N,... (just these levels)\n"
@@ -123,6 +123,16 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions& out, st
       (a == "--aim" ? out.aimDeg : out.forcePct) = d;
     } else if (a == "--write-solutions") {
       out.writeSolutions = true;
+    } else if (a == "--no-births") {
+      out.noBirths = true;
+    } else if (a == "--gap") {
+      char* end = nullptr;
+      const double d = value(v) ? std::strtod(v.c_str(), &end) : -1.0;
+      if (end == nullptr || *end != '\0' || !(d >= 0.6 && d <= 10.0)) {
+        error = "--gap takes seconds from 0.6 to 10";
+        return false;
+      }
+      out.gapSeconds = d;
     } else if (!haveLevel && perLevel && ParseWhole(a, 1, 320, n)) {
       out.level = static_cast<int>(n);
       haveLevel = true;

@@ -22,6 +22,8 @@ struct ToolOptions {
   int runs = 3;                 ///< noisy: runs per level
   double aimDeg = 3.0;          ///< noisy: largest aim miss, degrees
   double forcePct = 10.0;       ///< noisy: largest force miss, percent
+  bool noBirths = false;        ///< solve: follow no line in which shapes breed
+  double gapSeconds = 0.0;      ///< solve: shortest time between shots (0: a person's pace)
 };
 
 /// Parses the words after the program name; false with `error` for anything unknown or malformed.
