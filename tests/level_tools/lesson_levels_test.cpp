@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -55,13 +56,14 @@ TEST(LessonLevels, PairingTheNearestShapesLeavesOneKindAlone) {
 }
 
 TEST(LessonLevels, TheBreedingLessonIsWonOnlyThroughABirth) {
-  // Lesson 6: two of one kind against three of another, too far apart for one shot to clear
-  // more than a pair, so the board empties only once the two have bred a third.
+  // Lesson 6: two pairs and a single, too far apart for one shot to clear more than a pair, so
+  // one shape is always left over until a pair has bred a third.
   const LevelFile file = Layout(6);
   std::map<int, int> perKind;
   for (const LevelShape& s : file.shapes) perKind[s.kind] += 1;
-  ASSERT_EQ(perKind.size(), 2u);
-  EXPECT_EQ(perKind.begin()->second + std::next(perKind.begin())->second, 5);
+  std::multiset<int> counts;
+  for (const auto& [kind, n] : perKind) counts.insert(n);
+  EXPECT_EQ(counts, (std::multiset<int>{1, 2, 2}));
   for (const std::uint64_t seed : {11ULL, 12ULL}) {
     const SolveResult with = SolveLesson(6, seed, false);
     ASSERT_TRUE(with.error.empty()) << with.error;
