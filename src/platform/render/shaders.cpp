@@ -169,7 +169,9 @@ void main() {
     float lM = Luma(centre.rgb);
     float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (hi - lo < max(0.03, hi * 0.08)) { fragColour = centre; return; }
+    // The picture already holds the drawn pixel: leaving it untouched lets the driver skip the
+    // rest for blocks of flat pixels, which copying it would not.
+    if (hi - lo < max(0.03, hi * 0.08)) discard;
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * uTexel;
