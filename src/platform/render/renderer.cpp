@@ -512,7 +512,6 @@ struct Renderer::Impl {
         glUniformMatrix4fv(meshProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
         glUniform1f(meshProgram.Uniform("uNormalOffset"), shadowTexelWorld * 2.5f);
         glUniform1f(meshProgram.Uniform("uShadowsOn"), shadowsOn ? 1.0f : 0.0f);
-        glUniform2f(meshProgram.Uniform("uShadowTexel"), 1.0f / shadowSize, 1.0f / shadowSize);
         const glm::vec3 toLight = -glm::normalize(light.direction);
         glUniform3fv(meshProgram.Uniform("uToLight"), 1, glm::value_ptr(toLight));
         const glm::vec3 sun = light.colour * std::max(light.intensity, 0.0f);

@@ -42,7 +42,6 @@ precision highp float;
 precision highp sampler2DShadow;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowsOn;
-uniform vec2 uShadowTexel;
 uniform vec3 uToLight;
 uniform vec3 uLightColour;
 uniform vec3 uAmbientSky;
@@ -65,13 +64,10 @@ float Sunlit() {
     if (uShadowsOn < 0.5) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Four bilinear comparisons, a texel and a half apart: a soft 4x4 filter for four taps.
-    float sum = 0.0;
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2( 0.75, -0.75) * uShadowTexel, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75,  0.75) * uShadowTexel, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2( 0.75,  0.75) * uShadowTexel, p.z));
-    return sum * 0.25;
+    // One bilinear comparison. A texel of the map covers about a pixel of the board at 540 wide
+    // (two at 1080), so its rims are already smooth; a wider filter's extra taps would be paid
+    // on every pixel of every mesh.
+    return texture(uShadowMap, p);
 }
 
 float CheckerMix(vec2 p) {
