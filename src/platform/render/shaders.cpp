@@ -156,13 +156,19 @@ uniform vec2 uTexel;
 in vec2 vUv;
 out vec4 fragColour;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float LumaAt(ivec2 p, ivec2 last) { return Luma(texelFetch(uScene, clamp(p, ivec2(0), last), 0).rgb); }
 void main() {
-    vec4 centre = texture(uScene, vUv);
-    float lNW = Luma(texture(uScene, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-    float lNE = Luma(texture(uScene, vUv + vec2(0.5, 0.5) * uTexel).rgb);
-    float lSW = Luma(texture(uScene, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-    float lSE = Luma(texture(uScene, vUv + vec2(0.5, -0.5) * uTexel).rgb);
-    float lM = Luma(centre.rgb);
+    // The 3 x 3 pixels around, each read once as stored (a software driver pays several times
+    // more for a filtered read); the diagonal values are the means of the 2 x 2 blocks that meet
+    // at each corner of this pixel.
+    ivec2 p = ivec2(gl_FragCoord.xy), last = textureSize(uScene, 0) - 1;
+    float l00 = LumaAt(p + ivec2(-1, -1), last), l10 = LumaAt(p + ivec2(0, -1), last), l20 = LumaAt(p + ivec2(1, -1), last);
+    float l01 = LumaAt(p + ivec2(-1, 0), last), lM = LumaAt(p, last), l21 = LumaAt(p + ivec2(1, 0), last);
+    float l02 = LumaAt(p + ivec2(-1, 1), last), l12 = LumaAt(p + ivec2(0, 1), last), l22 = LumaAt(p + ivec2(1, 1), last);
+    float lNW = 0.25 * ((l01 + lM) + (l02 + l12));
+    float lNE = 0.25 * ((lM + l21) + (l12 + l22));
+    float lSW = 0.25 * ((l00 + l10) + (l01 + lM));
+    float lSE = 0.25 * ((l10 + l20) + (lM + l21));
     float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
     // The picture already holds the drawn pixel: leaving it untouched lets the driver skip the
