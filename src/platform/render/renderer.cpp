@@ -456,12 +456,20 @@ struct Renderer::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
+        // The sun sees a closed caster's faces turned towards it; those turned away lie behind
+        // them. Culling them halves the map's fill.
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
         shadowProgram.Use();
         glUniformMatrix4fv(shadowProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-        for (const DrawGroup& g : shadowGroups) Count(shadowMeshes[static_cast<std::size_t>(g.mesh)]->DrawInstanced(instanceBuffer.id, g.first, g.count));
+        for (const DrawGroup& g : shadowGroups) {
+            const GpuMesh& mesh = *shadowMeshes[static_cast<std::size_t>(g.mesh)];
+            if (mesh.DoubleSided()) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+            Count(mesh.DrawInstanced(instanceBuffer.id, g.first, g.count));
+        }
+        glDisable(GL_CULL_FACE);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -504,7 +512,6 @@ struct Renderer::Impl {
         glUniformMatrix4fv(meshProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
         glUniform1f(meshProgram.Uniform("uNormalOffset"), shadowTexelWorld * 2.5f);
         glUniform1f(meshProgram.Uniform("uShadowsOn"), shadowsOn ? 1.0f : 0.0f);
-        glUniform2f(meshProgram.Uniform("uShadowTexel"), 1.0f / shadowSize, 1.0f / shadowSize);
         const glm::vec3 toLight = -glm::normalize(light.direction);
         glUniform3fv(meshProgram.Uniform("uToLight"), 1, glm::value_ptr(toLight));
         const glm::vec3 sun = light.colour * std::max(light.intensity, 0.0f);

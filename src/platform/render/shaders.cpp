@@ -42,7 +42,6 @@ precision highp float;
 precision highp sampler2DShadow;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowsOn;
-uniform vec2 uShadowTexel;
 uniform vec3 uToLight;
 uniform vec3 uLightColour;
 uniform vec3 uAmbientSky;
@@ -65,13 +64,10 @@ float Sunlit() {
     if (uShadowsOn < 0.5) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Four bilinear comparisons, a texel and a half apart: a soft 4x4 filter for four taps.
-    float sum = 0.0;
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2( 0.75, -0.75) * uShadowTexel, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75,  0.75) * uShadowTexel, p.z));
-    sum += texture(uShadowMap, vec3(p.xy + vec2( 0.75,  0.75) * uShadowTexel, p.z));
-    return sum * 0.25;
+    // One bilinear comparison. A texel of the map covers about a pixel of the board at 540 wide
+    // (two at 1080), so its rims are already smooth; a wider filter's extra taps would be paid
+    // on every pixel of every mesh.
+    return texture(uShadowMap, p);
 }
 
 float CheckerMix(vec2 p) {
@@ -160,16 +156,24 @@ uniform vec2 uTexel;
 in vec2 vUv;
 out vec4 fragColour;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float LumaAt(ivec2 p, ivec2 last) { return Luma(texelFetch(uScene, clamp(p, ivec2(0), last), 0).rgb); }
 void main() {
-    vec4 centre = texture(uScene, vUv);
-    float lNW = Luma(texture(uScene, vUv + vec2(-0.5, 0.5) * uTexel).rgb);
-    float lNE = Luma(texture(uScene, vUv + vec2(0.5, 0.5) * uTexel).rgb);
-    float lSW = Luma(texture(uScene, vUv + vec2(-0.5, -0.5) * uTexel).rgb);
-    float lSE = Luma(texture(uScene, vUv + vec2(0.5, -0.5) * uTexel).rgb);
-    float lM = Luma(centre.rgb);
+    // The 3 x 3 pixels around, each read once as stored (a software driver pays several times
+    // more for a filtered read); the diagonal values are the means of the 2 x 2 blocks that meet
+    // at each corner of this pixel.
+    ivec2 p = ivec2(gl_FragCoord.xy), last = textureSize(uScene, 0) - 1;
+    float l00 = LumaAt(p + ivec2(-1, -1), last), l10 = LumaAt(p + ivec2(0, -1), last), l20 = LumaAt(p + ivec2(1, -1), last);
+    float l01 = LumaAt(p + ivec2(-1, 0), last), lM = LumaAt(p, last), l21 = LumaAt(p + ivec2(1, 0), last);
+    float l02 = LumaAt(p + ivec2(-1, 1), last), l12 = LumaAt(p + ivec2(0, 1), last), l22 = LumaAt(p + ivec2(1, 1), last);
+    float lNW = 0.25 * ((l01 + lM) + (l02 + l12));
+    float lNE = 0.25 * ((lM + l21) + (l12 + l22));
+    float lSW = 0.25 * ((l00 + l10) + (l01 + lM));
+    float lSE = 0.25 * ((l10 + l20) + (lM + l21));
     float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (hi - lo < max(0.03, hi * 0.08)) { fragColour = centre; return; }
+    // The picture already holds the drawn pixel: leaving it untouched lets the driver skip the
+    // rest for blocks of flat pixels, which copying it would not.
+    if (hi - lo < max(0.03, hi * 0.08)) discard;
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * uTexel;
