@@ -169,8 +169,11 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
     w.log().Error("sounds: " + sounds.error);
   } else {
     std::string clipError;
-    for (const AudioClip& c : sounds.clips)
-      if (!audio_->AddClip(c, clipError)) w.log().Error("sound " + c.name + ": " + clipError);
+    // Moved in: the device keeps these very samples, no copy of them is made or freed here.
+    for (AudioClip& c : sounds.clips) {
+      const std::string name = c.name;
+      if (!audio_->AddClip(std::move(c), clipError)) w.log().Error("sound " + name + ": " + clipError);
+    }
   }
 
   services_ = Services::CreateLocal(w, assets);
