@@ -218,7 +218,6 @@ struct Renderer::Impl {
         iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels(), assets->iconLevels);
         assets->fontLevels = {};  // the GL has its copy
         assets->iconLevels = {};
-        CreateShadowMap();
         glGenBuffers(1, &instanceBuffer.id);
         glGenBuffers(1, &effectsVertices.id);
         glGenBuffers(1, &effectsIndices.id);
@@ -245,8 +244,8 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &edgeVao);
         for (GLuint b : {instanceBuffer.id, edgeVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
-        glDeleteFramebuffers(1, &shadowFbo);
-        glDeleteTextures(1, &shadowTexture);
+        if (shadowFbo != 0) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTexture != 0) glDeleteTextures(1, &shadowTexture);
         glDeleteTextures(1, &fontTexture);
         glDeleteTextures(1, &iconTexture);
     }
@@ -766,6 +765,9 @@ struct Renderer::Impl {
     // Draws the scene into its multisampled buffers and resolves them into the kept picture:
     // all of it, or only `part` (x, y, width, height) when the rest of the picture still holds.
     void DrawScene(const RenderFrame& frame) {
+        // Made with the first scene drawn: making it costs the software driver about 3 ms, which
+        // the first frame of a start (the welcome panel, hiding the scene) need not wait for.
+        if (shadowFbo == 0) CreateShadowMap();
         PrepareInstances(frame);
         const glm::mat4 sun = frame.light.shadows && !shadowGroups.empty()
                                   ? FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld)
