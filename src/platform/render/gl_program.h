@@ -31,8 +31,6 @@ public:
         if (id_ == 0) Build();
         return id_;
     }
-    /// True once the program has been compiled and linked.
-    bool Built() const { return id_ != 0; }
 
 private:
     void Build() const;
