@@ -233,6 +233,9 @@ struct Renderer::Impl {
         glBindVertexArray(0);
         CreateEffectsVao();
         CreateUiVao();
+        // Every frame draws the UI: its programs are compiled now, so a driver that cannot
+        // compile them stops the start with its reason.
+        for (const GlProgram* p : {&uiShapeProgram, &uiIconProgram, &uiGlyphProgram}) p->Id();
         if (glGetError() != GL_NO_ERROR) throw std::runtime_error("renderer set-up raised a GL error");
     }
 

@@ -66,9 +66,10 @@ public:
     /// Builds meshes and textures and registers the built-in materials (see
     /// BuiltInMaterialNames), with `assets` when given (made from the same `options`), else
     /// making them. Needs a current OpenGL ES 3.0 context on this thread, for the whole life of
-    /// the renderer. Throws std::runtime_error when a font cannot be read. The shader programs
-    /// are compiled when a frame first draws with them (the first frame needs only the UI's),
-    /// and a shader that does not compile throws std::runtime_error from that Render.
+    /// the renderer. Throws std::runtime_error when a font cannot be read or a UI shader does not
+    /// compile. The 3D scene's programs are compiled when a frame first draws the scene (the
+    /// first frame of a start, under its welcome panel, needs only the UI's), and one that does
+    /// not compile throws std::runtime_error from that Render.
     explicit Renderer(const RendererOptions& options = {}, std::unique_ptr<RendererAssets> assets = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
