@@ -7,6 +7,12 @@
 // SDL's dummy sound device, so the game's sounds are made as a player's machine with a sound
 // card makes them. A run reuses what an earlier start cached in its data folder, as a player's
 // second start does; the cold run starts from an empty folder.
+//
+// A shared machine's load comes and goes within a run, so each figure is the median of the run's
+// starts (wall_ms, cpu_ms, and the parts init_ms, first_frame_ms, second_frame_ms), and
+// machine_load is the machine's mean load (1-minute load average, /proc/loadavg) over them: a
+// wall time means little without it. CPU time is of the whole process, every thread counted (the
+// software GL driver draws on threads of its own).
 #include "app/game_hooks.h"
 #include "platform/app/app.h"
 #include "support/goal.h"
@@ -18,7 +24,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,13 +40,43 @@ std::string BenchFolder(const char* what) {
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// Sums over the timed starts: wall seconds of App::Init and of the first frame, CPU seconds of
-// the process (every thread) over both, and wall seconds of the second frame.
-double gInitSeconds = 0.0, gFrameSeconds = 0.0, gCpuSeconds = 0.0, gSecondFrameSeconds = 0.0;
+// The machine's 1-minute load average; 0 where the system does not tell.
+double MachineLoad() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0.0;
+    return in >> load ? load : 0.0;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// What each timed start took, in milliseconds: the whole start (wall and CPU of every thread of
+// the process), its parts App::Init and the first frame (wall), the second frame (wall), and the
+// machine's load when it began.
+struct Starts {
+    std::vector<double> wall, cpu, init, firstFrame, secondFrame, load;
+    void Clear() { *this = {}; }
+    void Report(benchmark::State& state) const {
+        state.counters["wall_ms"] = Median(wall);
+        state.counters["cpu_ms"] = Median(cpu);
+        state.counters["init_ms"] = Median(init);
+        state.counters["first_frame_ms"] = Median(firstFrame);
+        state.counters["second_frame_ms"] = Median(secondFrame);
+        double sum = 0.0;
+        for (const double l : load) sum += l;
+        state.counters["machine_load"] = load.empty() ? 0.0 : sum / static_cast<double>(load.size());
+    }
+};
+Starts gStarts;
 
 // One start-up, timed as an iteration of `state` when `timed`; false (with the benchmark skipped)
 // when the app cannot start.
 bool StartOnce(benchmark::State& state, bool headless, const std::string& dataDir, bool timed = true) {
+    const double load = MachineLoad();
     const double t0 = Now();
     const double cpu0 = polyx::bench::ProcessCpuSeconds();
     polyx::App app;
@@ -56,12 +94,15 @@ bool StartOnce(benchmark::State& state, bool headless, const std::string& dataDi
     app.Frame();
     const double t2 = Now();
     if (!timed) return true;
-    gCpuSeconds += polyx::bench::ProcessCpuSeconds() - cpu0;
-    gInitSeconds += t1 - t0;
-    gFrameSeconds += t2 - t1;
+    gStarts.cpu.push_back((polyx::bench::ProcessCpuSeconds() - cpu0) * 1e3);
+    gStarts.wall.push_back((t2 - t0) * 1e3);
+    gStarts.init.push_back((t1 - t0) * 1e3);
+    gStarts.firstFrame.push_back((t2 - t1) * 1e3);
+    gStarts.load.push_back(load);
     state.SetIterationTime(t2 - t0);
+    const double t3 = Now();
     app.Frame();
-    gSecondFrameSeconds += Now() - t2;
+    gStarts.secondFrame.push_back((Now() - t3) * 1e3);
     benchmark::DoNotOptimize(app.world().time().frameCount);
     return true;
 }
@@ -70,7 +111,7 @@ void StartUp(benchmark::State& state, bool headless, bool cold) {
     if (!headless) ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string dir = BenchFolder(headless ? "headless" : "windowed");
     if (!cold && !StartOnce(state, headless, dir, false)) return;  // the player's first start fills the caches
-    gInitSeconds = gFrameSeconds = gCpuSeconds = gSecondFrameSeconds = 0.0;
+    gStarts.Clear();
     for (auto _ : state) {
         if (cold) {
             std::filesystem::remove_all(dir);
@@ -78,16 +119,12 @@ void StartUp(benchmark::State& state, bool headless, bool cold) {
         }
         if (!StartOnce(state, headless, dir)) break;
     }
-    const auto perStart = benchmark::Counter::kAvgIterations;
-    state.counters["process_cpu_ms"] = benchmark::Counter(gCpuSeconds * 1e3, perStart);
-    state.counters["init_ms"] = benchmark::Counter(gInitSeconds * 1e3, perStart);
-    state.counters["first_frame_ms"] = benchmark::Counter(gFrameSeconds * 1e3, perStart);
-    state.counters["second_frame_ms"] = benchmark::Counter(gSecondFrameSeconds * 1e3, perStart);
+    gStarts.Report(state);
     std::filesystem::remove_all(dir);
 }
 
 void BM_HeadlessStartupToFirstFrame(benchmark::State& state) {
-    polyx::bench::SetGoal(state, "<=", 50, "ms", "start-up to the first frame, headless", "real_time");
+    polyx::bench::SetGoal(state, "<=", 50, "ms", "start-up to the first frame, headless", "wall_ms");
     StartUp(state, true, false);
 }
 
@@ -95,8 +132,8 @@ void BM_WindowedStartupToFirstFrame(benchmark::State& state) {
     // Wall time is what a player waits; on a busy machine it also holds the time the other
     // processes take, which the CPU time of every thread of the start leaves out.
     polyx::bench::SetGoals(
-        state, {{"<=", 300, "ms", "start-up to the first drawn frame, windowed (software GL)", "real_time"},
-                {"<=", 300, "ms", "start-up to the first drawn frame, windowed, CPU of every thread", "process_cpu_ms"}});
+        state, {{"<=", 300, "ms", "start-up to the first drawn frame, windowed (software GL)", "wall_ms"},
+                {"<=", 300, "ms", "start-up to the first drawn frame, windowed, CPU of every thread", "cpu_ms"}});
     StartUp(state, false, false);
 }
 
@@ -138,12 +175,14 @@ void BM_WindowedStartupSequenceLongestFrame(benchmark::State& state) {
     }
     state.counters["longest_frame_ms"] = longest * 1e3;
     state.counters["longest_at"] = at;
+    state.counters["machine_load"] = MachineLoad();
     std::filesystem::remove_all(dir);
 }
 
 }  // namespace
 
 BENCHMARK(BM_HeadlessStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_WindowedStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_WindowedStartupColdDataFolder)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Seven starts a run: enough for a median that one start slowed by the machine does not move.
+BENCHMARK(BM_WindowedStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_WindowedStartupColdDataFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_WindowedStartupSequenceLongestFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -1,7 +1,9 @@
 // build/bench-summary FILE.json...: the table of the game's speed goals from one `make bench`.
 // Reads the JSON reports of the benchmark binaries and prints, for every benchmark labelled as a
 // goal (bench/support/goal.h), its median next to the goal, and whether it holds. A benchmark of
-// any binary joins the table by its label alone; nothing here lists them.
+// any binary joins the table by its label alone; nothing here lists them. A benchmark that reports
+// the machine's load while it ran (a counter named machine_load) has it printed beside its rows:
+// on a shared machine a wall time means little without it.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -20,6 +22,7 @@ struct Row {
     std::string title, op, unit, metric;
     double goal = 0.0, value = 0.0;
     bool found = false;
+    double load = -1.0;  // the machine's load while it was measured; < 0: not reported
 };
 
 // Seconds per one of `unit`, 0 when it is not a time unit.
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
                     r.found = true;
                 }
                 if (b.value("error_occurred", false)) r.found = false;
+                if (b.contains("machine_load") && b["machine_load"].is_number()) r.load = b["machine_load"].get<double>();
                 rows.push_back(r);
             }
         }
@@ -83,7 +87,9 @@ int main(int argc, char** argv) {
         if (r.found) std::snprintf(measured, sizeof measured, "%.*f %s", decimals, r.value, r.unit.c_str());
         else std::snprintf(measured, sizeof measured, "(no figure)");
         std::snprintf(goal, sizeof goal, "%s %g %s", r.op.c_str(), r.goal, r.unit.c_str());
-        std::printf("%-72s %12s %14s  %s\n", r.title.c_str(), measured, goal, !r.found ? "NOT MEASURED" : Holds(r) ? "holds" : "MISSED");
+        char load[32] = "";
+        if (r.load >= 0.0) std::snprintf(load, sizeof load, "  (machine load %.1f)", r.load);
+        std::printf("%-72s %12s %14s  %s%s\n", r.title.c_str(), measured, goal, !r.found ? "NOT MEASURED" : Holds(r) ? "holds" : "MISSED", load);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // A panel over the whole screen (the welcome panel of a start) hides the 3D scene: the frame
 // draws only the UI, the scene is drawn once unseen to have the driver ready for it, and the
 // first frame after the panel has gone shows the scene exactly as a fresh renderer draws it.
+// What a start makes beside the window (the atlases, on a worker thread) draws as the renderer's own.
 
 #include "platform/render/renderer.h"
 #include "platform/render/ui_cover.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace polyx {
 namespace {
@@ -185,6 +187,25 @@ TEST_F(HiddenSceneTest, IsPreparedUnseenAndShownWholeOnceThePanelGoes) {
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
     Renderer fresher;
     EXPECT_LE(worstDifference(again, Draw(fresher, moved)), 1) << "the moved shape is not where a fresh drawing has it";
+}
+
+// A start reads the atlases and makes their mip levels on a worker thread while the window
+// opens; a renderer made from them draws the picture, UI text and icons included, exactly as one
+// that made its own.
+TEST_F(HiddenSceneTest, AtlasesMadeOnAWorkerThreadDrawAsARenderersOwn) {
+    if (!Here()) {
+        if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+        return;
+    }
+    const testing::LookScene scene = testing::BuildLookScene(window_->DrawableSize());
+    std::unique_ptr<RendererAssets> assets;
+    std::thread([&assets] { assets = std::make_unique<RendererAssets>(); }).join();
+    ASSERT_TRUE(assets);
+    EXPECT_FALSE(assets->fontLevels.empty());
+    EXPECT_FALSE(assets->iconLevels.empty());
+    Renderer fromWorker({}, std::move(assets));
+    const Image own = Draw(*renderer_, scene.frame);
+    EXPECT_EQ(Draw(fromWorker, scene.frame).rgba, own.rgba);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -169,8 +170,11 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
     w.log().Error("sounds: " + sounds.error);
   } else {
     std::string clipError;
-    for (const AudioClip& c : sounds.clips)
-      if (!audio_->AddClip(c, clipError)) w.log().Error("sound " + c.name + ": " + clipError);
+    // Moved in: the device keeps these very samples, no copy of them is made or freed here.
+    for (AudioClip& c : sounds.clips) {
+      const std::string name = c.name;
+      if (!audio_->AddClip(std::move(c), clipError)) w.log().Error("sound " + name + ": " + clipError);
+    }
   }
 
   services_ = Services::CreateLocal(w, assets);
@@ -240,7 +244,16 @@ void App::Frame() {
   // Where the app can be ended without its quit handling (a page closed or killed), a changed
   // preference is written at the end of its frame instead of at quit.
   if (!host::GetCapabilities().quitHandlingRuns) prefs_->Flush();
-  if (presentation_ && !quitting_) presentation_->Draw(w);
+  if (presentation_ && !quitting_) {
+    try {
+      presentation_->Draw(w);
+    } catch (const std::exception& e) {
+      // The 3D scene's shaders are compiled when a frame first draws it: one the driver cannot
+      // compile ends the game as a start that cannot open its window does, with the reason.
+      w.log().Error(std::string("cannot draw: ") + e.what());
+      Quit();
+    }
+  }
 }
 
 void App::Run() {

@@ -3,6 +3,7 @@
 #include "platform/app/app.h"
 #include "platform/app/render_collect.h"
 #include "platform/core/world.h"
+#include "platform/host/host.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/ui_events.h"
@@ -29,14 +30,19 @@ class WindowHost final : public PresentationHost {
  public:
   bool Open(const AppConfig& config, std::string& error) {
     try {
+      RendererOptions ro;
+      ro.baked = BakedPlaces::Default(config.dataDir);
+      // The atlases need no GL context: they are read, and their mip levels made, while the
+      // window and its context open, which is mostly waiting on the display and the driver.
+      std::unique_ptr<RendererAssets> assets;
+      host::Background making([&assets, &ro] { assets = std::make_unique<RendererAssets>(ro); });
       WindowOptions wo;
       wo.width = config.size.x;
       wo.height = config.size.y;
       wo.vsync = !config.scripted;
       window_ = std::make_unique<Window>(wo);
-      RendererOptions ro;
-      ro.baked = BakedPlaces::Default(config.dataDir);
-      renderer_ = std::make_unique<Renderer>(ro);
+      making.Wait();
+      renderer_ = std::make_unique<Renderer>(ro, std::move(assets));
     } catch (const std::exception& e) {
       error = std::string("no window: ") + e.what();
       return false;

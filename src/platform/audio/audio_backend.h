@@ -36,8 +36,9 @@ public:
     virtual bool needsSamples() const = 0;
 
     /// Registers a clip and returns its id, or nothing with `error` set when the clip is empty,
-    /// lacks samples the backend needs, or the device refuses it. The backend keeps its own copy.
-    virtual std::optional<AudioClipId> addClip(const AudioClip& clip, std::string& error) = 0;
+    /// lacks samples the backend needs, or the device refuses it. The backend keeps the clip's
+    /// samples: pass it moved when it is not needed any more, and they are not copied.
+    virtual std::optional<AudioClipId> addClip(AudioClip clip, std::string& error) = 0;
 
     /// Opens a new stopped channel at volume 1 in mixer group `group` ("" for none).
     virtual AudioChannelId openChannel(std::string_view group) = 0;

@@ -4,7 +4,7 @@
 
 namespace polyx {
 
-std::optional<AudioClipId> NullAudioBackend::addClip(const AudioClip& clip, std::string& error) {
+std::optional<AudioClipId> NullAudioBackend::addClip(AudioClip clip, std::string& error) {
     if (clip.frames == 0 || (clip.channels != 1 && clip.channels != 2)) {
         error = "clip \"" + clip.name + "\" is empty or has an unusable channel count";
         return std::nullopt;

@@ -15,7 +15,7 @@ class NullAudioBackend final : public AudioBackend {
 public:
     std::string_view name() const override { return "null"; }
     bool needsSamples() const override { return false; }
-    std::optional<AudioClipId> addClip(const AudioClip& clip, std::string& error) override;
+    std::optional<AudioClipId> addClip(AudioClip clip, std::string& error) override;
     AudioChannelId openChannel(std::string_view group) override;
     bool play(AudioChannelId channel, AudioClipId clip, float volume, bool loop) override;
     void stop(AudioChannelId channel) override;

@@ -17,9 +17,10 @@ std::atomic<bool> gMixerOpen{false};
 constexpr int kDeviceChannels = 2;
 constexpr int kChunkFrames = 1024;
 
-/// The clip as interleaved frames of `outChannels` (1 or 2) float samples.
-std::vector<float> toFrames(const AudioClip& clip, int outChannels) {
-    if (clip.channels == outChannels) return clip.samples;
+/// The clip as interleaved frames of `outChannels` (1 or 2) float samples: its own samples when
+/// they are that already (the game's clips are tens of megabytes, copied for nothing otherwise).
+std::vector<float> toFrames(AudioClip& clip, int outChannels) {
+    if (clip.channels == outChannels) return std::move(clip.samples);
     std::vector<float> out(clip.frames * static_cast<std::size_t>(outChannels));
     const float* in = clip.samples.data();
     float* to = out.data();
@@ -69,7 +70,7 @@ SdlMixerBackend::~SdlMixerBackend() {
     gMixerOpen = false;
 }
 
-std::optional<AudioClipId> SdlMixerBackend::addClip(const AudioClip& clip, std::string& error) {
+std::optional<AudioClipId> SdlMixerBackend::addClip(AudioClip clip, std::string& error) {
     if (!clip.hasPcm() || clip.samples.size() != clip.frames * static_cast<std::size_t>(clip.channels)) {
         error = "clip \"" + clip.name + "\" has no samples to play";
         return std::nullopt;

@@ -42,7 +42,7 @@ public:
 
     std::string_view name() const override { return "sdl-mixer"; }
     bool needsSamples() const override { return true; }
-    std::optional<AudioClipId> addClip(const AudioClip& clip, std::string& error) override;
+    std::optional<AudioClipId> addClip(AudioClip clip, std::string& error) override;
     AudioChannelId openChannel(std::string_view group) override;
     bool play(AudioChannelId channel, AudioClipId clip, float volume, bool loop) override;
     void stop(AudioChannelId channel) override;

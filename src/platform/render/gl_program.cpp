@@ -26,40 +26,46 @@ GLuint Compile(const char* name, GLenum stage, const char* source) {
 
 }  // namespace
 
-GlProgram::GlProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
-    const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
+GlProgram::GlProgram(const char* name, const char* vertexSource, const char* fragmentSource)
+    : name_(name), vertexSource_(vertexSource), fragmentSource_(fragmentSource) {}
+
+void GlProgram::Build() const {
+    const GLuint vs = Compile(name_, GL_VERTEX_SHADER, vertexSource_);
     GLuint fs = 0;
     try {
-        fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
+        fs = Compile(name_, GL_FRAGMENT_SHADER, fragmentSource_);
     } catch (...) {
         glDeleteShader(vs);
         throw;
     }
-    id_ = glCreateProgram();
-    glAttachShader(id_, vs);
-    glAttachShader(id_, fs);
-    glLinkProgram(id_);
+    const GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = GL_FALSE;
-    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
         GLint length = 0;
-        glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &length);
+        glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
         std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1));
-        glGetProgramInfoLog(id_, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        glDeleteProgram(id_);
-        throw std::runtime_error(std::string(name) + " program does not link: " + log.data());
+        glGetProgramInfoLog(id, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        glDeleteProgram(id);
+        throw std::runtime_error(std::string(name_) + " program does not link: " + log.data());
     }
+    id_ = id;
 }
 
-GlProgram::~GlProgram() { glDeleteProgram(id_); }
+GlProgram::~GlProgram() {
+    if (id_ != 0) glDeleteProgram(id_);
+}
 
 GLint GlProgram::Uniform(const char* name) const {
     // A program has a handful of uniforms: a scan beats hashing the name.
     for (const Known& k : uniforms_)
         if (std::strcmp(k.name.c_str(), name) == 0) return k.location;
-    const GLint location = glGetUniformLocation(id_, name);
+    const GLint location = glGetUniformLocation(Id(), name);
     uniforms_.push_back({name, location});
     return location;
 }

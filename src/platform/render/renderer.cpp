@@ -84,25 +84,35 @@ std::vector<std::uint8_t> HalveTexels(const std::vector<std::uint8_t>& texels, i
     return out;
 }
 
-// Texture from CPU pixels, with mipmaps so small UI icons and text stay smooth. The levels are
-// made here: a software driver's own mipmap pass costs more than the rest of the renderer's set-up.
-GLuint UploadTexture(GLenum internalFormat, GLenum format, int width, int height, const std::vector<std::uint8_t>& pixels) {
+// The mip levels of `pixels` after the first, each half the one before, down to 1 x 1. They are
+// made on the CPU: a software driver's own mipmap pass costs more than the rest of the renderer's
+// set-up.
+std::vector<RendererAssets::Level> MipLevels(const std::vector<std::uint8_t>& pixels, int width, int height, int channels) {
+    std::vector<RendererAssets::Level> levels;
+    const std::vector<std::uint8_t>* above = &pixels;
+    while (width > 1 || height > 1) {
+        RendererAssets::Level level;
+        level.texels = HalveTexels(*above, width, height, channels, level.width, level.height);
+        width = level.width;
+        height = level.height;
+        levels.push_back(std::move(level));
+        above = &levels.back().texels;
+    }
+    return levels;
+}
+
+// Texture from CPU pixels and their smaller mip levels, so small UI icons and text stay smooth.
+GLuint UploadTexture(GLenum internalFormat, GLenum format, int width, int height, const std::vector<std::uint8_t>& pixels,
+                     const std::vector<RendererAssets::Level>& levels) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const int channels = format == GL_RGBA ? 4 : 1;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE,
                  pixels.data());
-    std::vector<std::uint8_t> level = pixels;
-    for (int mip = 1; width > 1 || height > 1; ++mip) {
-        int w = 0, h = 0;
-        level = HalveTexels(level, width, height, channels, w, h);
-        width = w;
-        height = h;
-        glTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE,
-                     level.data());
-    }
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), static_cast<GLint>(internalFormat), levels[i].width,
+                     levels[i].height, 0, format, GL_UNSIGNED_BYTE, levels[i].texels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -177,9 +187,10 @@ bool NearlySameMeshes(const std::vector<MeshDraw>& a, const std::vector<MeshDraw
 }  // namespace
 
 struct Renderer::Impl {
-    explicit Impl(const RendererOptions& options)
-        : font(options.fonts, options.baked),
-          icons(options.baked),
+    Impl(const RendererOptions& options, std::unique_ptr<RendererAssets> given)
+        : assets(given ? std::move(given) : std::make_unique<RendererAssets>(options)),
+          font(assets->font),
+          icons(assets->icons),
           uiBatch(font, icons),
           effectsBatch(font),
           meshProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment),
@@ -203,9 +214,10 @@ struct Renderer::Impl {
         wallMesh = meshIndex.at("Box");
         quadMesh = meshIndex.at("Quad");
         for (const Material& m : BuiltInMaterials()) Register(m);
-        fontTexture = UploadTexture(GL_R8, GL_RED, font.AtlasWidth(), font.AtlasHeight(), font.AtlasPixels());
-        iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels());
-        CreateShadowMap();
+        fontTexture = UploadTexture(GL_R8, GL_RED, font.AtlasWidth(), font.AtlasHeight(), font.AtlasPixels(), assets->fontLevels);
+        iconTexture = UploadTexture(GL_RGBA8, GL_RGBA, icons.Width(), icons.Height(), icons.Pixels(), assets->iconLevels);
+        assets->fontLevels = {};  // the GL has its copy
+        assets->iconLevels = {};
         glGenBuffers(1, &instanceBuffer.id);
         glGenBuffers(1, &effectsVertices.id);
         glGenBuffers(1, &effectsIndices.id);
@@ -221,6 +233,9 @@ struct Renderer::Impl {
         glBindVertexArray(0);
         CreateEffectsVao();
         CreateUiVao();
+        // Every frame draws the UI: its programs are compiled now, so a driver that cannot
+        // compile them stops the start with its reason.
+        for (const GlProgram* p : {&uiShapeProgram, &uiIconProgram, &uiGlyphProgram}) p->Id();
         if (glGetError() != GL_NO_ERROR) throw std::runtime_error("renderer set-up raised a GL error");
     }
 
@@ -232,8 +247,8 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &edgeVao);
         for (GLuint b : {instanceBuffer.id, edgeVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
-        glDeleteFramebuffers(1, &shadowFbo);
-        glDeleteTextures(1, &shadowTexture);
+        if (shadowFbo != 0) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTexture != 0) glDeleteTextures(1, &shadowTexture);
         glDeleteTextures(1, &fontTexture);
         glDeleteTextures(1, &iconTexture);
     }
@@ -760,6 +775,9 @@ struct Renderer::Impl {
     // Draws the scene into its multisampled buffers and resolves them into the kept picture:
     // all of it, or only `part` (x, y, width, height) when the rest of the picture still holds.
     void DrawScene(const RenderFrame& frame) {
+        // Made with the first scene drawn: making it costs the software driver about 3 ms, which
+        // the first frame of a start (the welcome panel, hiding the scene) need not wait for.
+        if (shadowFbo == 0) CreateShadowMap();
         PrepareInstances(frame);
         const glm::mat4 sun = frame.light.shadows && !shadowGroups.empty()
                                   ? FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld)
@@ -939,8 +957,9 @@ struct Renderer::Impl {
         scenePrepared = true;
     }
 
-    Font font;
-    IconAtlas icons;
+    std::unique_ptr<RendererAssets> assets;              // never null
+    Font& font;                                          // assets->font
+    IconAtlas& icons;                                    // assets->icons
     UiBatch uiBatch;
     EffectsBatch effectsBatch;
     GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram;
@@ -989,7 +1008,14 @@ struct Renderer::Impl {
     glm::mat4 keptSun{1.0f};                             // the sun's view its shadows were drawn with
 };
 
-Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+RendererAssets::RendererAssets(const RendererOptions& options)
+    : font(options.fonts, options.baked),
+      icons(options.baked),
+      fontLevels(MipLevels(font.AtlasPixels(), font.AtlasWidth(), font.AtlasHeight(), 1)),
+      iconLevels(MipLevels(icons.Pixels(), icons.Width(), icons.Height(), 4)) {}
+
+Renderer::Renderer(const RendererOptions& options, std::unique_ptr<RendererAssets> assets)
+    : impl_(std::make_unique<Impl>(options, std::move(assets))) {}
 Renderer::~Renderer() = default;
 
 void Renderer::RegisterMaterial(const Material& material) { impl_->Register(material); }

@@ -9,9 +9,11 @@
 #include "platform/render/render_frame.h"
 #include "platform/render/text_layout.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace polyx {
 
@@ -41,13 +43,34 @@ struct RenderStats {
     int scenePrepared = 0;
 };
 
+/// What a renderer is made from that needs no GL context: the font with its glyph atlas, the
+/// icon atlas, and the smaller mip levels of both textures. It can be made on any thread, so a
+/// start makes it while the window and its GL context open.
+struct RendererAssets {
+    /// Reads (or bakes) the atlases `options` name and makes their mip levels. Throws
+    /// std::runtime_error when a font cannot be read.
+    explicit RendererAssets(const RendererOptions& options = {});
+
+    struct Level {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> texels;
+    };
+    Font font;
+    IconAtlas icons;
+    std::vector<Level> fontLevels;  ///< the glyph atlas's levels after the first, halving down to 1 x 1
+    std::vector<Level> iconLevels;  ///< the icon atlas's, likewise
+};
+
 class Renderer {
 public:
-    /// Builds meshes, atlases and programs and registers the built-in materials (see
-    /// BuiltInMaterialNames). Needs a current OpenGL ES 3.0 context on this thread, for the whole
-    /// life of the renderer. Throws std::runtime_error when a font cannot be read or a shader
-    /// does not compile.
-    explicit Renderer(const RendererOptions& options = {});
+    /// Builds meshes and textures and registers the built-in materials (see
+    /// BuiltInMaterialNames), with `assets` when given (made from the same `options`), else
+    /// making them. Needs a current OpenGL ES 3.0 context on this thread, for the whole life of
+    /// the renderer. Throws std::runtime_error when a font cannot be read or a UI shader does not
+    /// compile. The 3D scene's programs are compiled when a frame first draws the scene (the
+    /// first frame of a start, under its welcome panel, needs only the UI's), and one that does
+    /// not compile throws std::runtime_error from that Render.
+    explicit Renderer(const RendererOptions& options = {}, std::unique_ptr<RendererAssets> assets = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

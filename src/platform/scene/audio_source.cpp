@@ -9,10 +9,11 @@ namespace polyx {
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {}
 AudioSystem::~AudioSystem() = default;
 
-bool AudioSystem::AddClip(const AudioClip& clip, std::string& error) {
-  auto id = backend_->addClip(clip, error);
+bool AudioSystem::AddClip(AudioClip clip, std::string& error) {
+  std::string name = clip.name;
+  auto id = backend_->addClip(std::move(clip), error);
   if (!id) return false;
-  clips_[clip.name] = *id;
+  clips_[std::move(name)] = *id;
   return true;
 }
 

@@ -20,8 +20,9 @@ class AudioSystem {
   ~AudioSystem();
 
   AudioBackend& backend() { return *backend_; }
-  /// Registers a clip under its name; false (with `error`) when the back end refuses it.
-  bool AddClip(const AudioClip& clip, std::string& error);
+  /// Registers a clip under its name; false (with `error`) when the back end refuses it. The
+  /// back end keeps the samples (moved in, when the clip is passed moved).
+  bool AddClip(AudioClip clip, std::string& error);
   /// The back end's id of a clip (-1: unknown).
   int ClipId(const std::string& name) const;
   /// Sets an exposed mixer parameter. "volume" is the effects group's gain in dB.

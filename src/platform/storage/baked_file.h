@@ -8,6 +8,7 @@
 // "cache" folder. Payloads are little-endian, as on every machine the game runs on.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,7 +40,7 @@ std::optional<std::span<const std::uint8_t>> UnwrapBaked(const BakedId& id, std:
 
 /// A baked file read whole, and where its payload lies in it.
 struct BakedPayload {
-    std::vector<std::uint8_t> file;       ///< the whole file
+    std::shared_ptr<const void> file;     ///< keeps the whole file's bytes (mapped, else read) while held
     std::span<const std::uint8_t> bytes;  ///< the payload, inside `file`
 };
 
