@@ -49,11 +49,17 @@ int main(int argc, char** argv) {
   }
   if (!script) {
     app.Run();
-    return 0;
+  } else {
+    ScenarioRunner runner(app);
+    InstallGameCommands(runner);
+    const int rc = runner.Run(*script);
+    if (!app.quitting()) app.Quit();
+    if (rc != 0) return rc;
   }
-  ScenarioRunner runner(app);
-  InstallGameCommands(runner);
-  const int rc = runner.Run(*script);
-  if (!app.quitting()) app.Quit();
-  return rc;
+  // A game that had to stop because it could not draw did not end well: say why, and say so.
+  if (!app.failure().empty()) {
+    std::cerr << "polyx: " << app.failure() << "\n";
+    return 1;
+  }
+  return 0;
 }

@@ -250,7 +250,8 @@ void App::Frame() {
     } catch (const std::exception& e) {
       // The 3D scene's shaders are compiled when a frame first draws it: one the driver cannot
       // compile ends the game as a start that cannot open its window does, with the reason.
-      w.log().Error(std::string("cannot draw: ") + e.what());
+      failure_ = std::string("cannot draw: ") + e.what();
+      w.log().Error(failure_);
       Quit();
     }
   }

@@ -54,6 +54,8 @@ class App {
   /// Quit as the platform would: quit handling runs, the preferences are flushed.
   void Quit();
   bool quitting() const { return quitting_; }
+  /// Why the app had to stop on its own (a frame that could not be drawn); empty otherwise.
+  const std::string& failure() const { return failure_; }
 
   // Scripted input for the next frame.
   TouchTracker& touches() { return touches_; }
@@ -97,6 +99,7 @@ class App {
   UiEvents ui_;
   bool backPending_ = false;
   bool quitting_ = false;
+  std::string failure_;
   double lastTicks_ = 0.0;
 };
 
