@@ -1,8 +1,10 @@
 #include "platform/physics/physics_world.h"
 
 #include "platform/physics/bullet_shapes.h"
+#include "platform/physics/prefetch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,8 @@ constexpr float kSleepAngularSpeed = PhysicsTuning::kSleepAngularSpeed;
 constexpr float kSweptSphereShare = 0.8f;
 // Bodies next to one that changes are woken within its bounds grown by this much.
 constexpr float kWakeMargin = 0.1f;
+// Loops over scattered library objects ask for the memory of the one this many places ahead.
+constexpr int kManifoldsAhead = 4;
 
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -281,66 +285,147 @@ std::uint64_t PairKey(BodyId a, BodyId b) {
     return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
 }
 
-// The set of touching pairs, open-addressed over pair keys (never 0: ids start at 1). It keeps
-// its slots between steps, so once it has grown to the board's number of touching pairs a step's
-// bookkeeping neither allocates nor sorts.
-class PairSet {
+// Pairs of bodies with the last step in which they touched, open-addressed over pair keys
+// (never 0: ids start at 1). One look-up per touching manifold tells whether its pair began
+// touching in this step. Pairs that touched neither in this step nor in the one before are
+// dropped only when the table fills up; it keeps its slots between steps, so once it has grown to
+// the board's number of touching pairs a step's bookkeeping neither allocates nor sorts.
+class TouchTable {
 public:
-    /// False when the key was in the set already.
-    bool Insert(std::uint64_t key) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
+    enum class Touch {
+        Begins,     ///< not touching in the step before
+        Continues,  ///< touching in the step before as well
+        Again,      ///< already noted in this step (another manifold of the same pair)
+    };
+
+    /// Starts the bookkeeping of the next step.
+    void NextStep() { ++step_; }
+
+    /// Notes that the pair touches in the current step.
+    Touch Note(std::uint64_t key) {
+        if ((count_ + 1) * 2 > slots_.size()) Compact();
         for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i] == key) return false;
-            if (slots_[i] == 0) {
-                slots_[i] = key;
+            Slot& slot = slots_[i];
+            if (slot.key == key) {
+                if (slot.step == step_) return Touch::Again;
+                const bool continues = slot.step + 1 == step_;
+                slot.step = step_;
+                return continues ? Touch::Continues : Touch::Begins;
+            }
+            if (slot.key == 0) {
+                slot = {key, step_};
                 ++count_;
-                return true;
+                return Touch::Begins;
             }
         }
     }
 
-    bool Contains(std::uint64_t key) const {
-        if (count_ == 0) return false;
-        for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i] == key) return true;
-            if (slots_[i] == 0) return false;
-        }
-    }
-
-    void Clear() {
-        if (count_ > 0) std::fill(slots_.begin(), slots_.end(), 0);
-        count_ = 0;
-    }
-
-    /// Removes every key for which `drop` holds (rare: a body went away).
-    template <typename Drop>
-    void EraseIf(Drop drop) {
-        std::vector<std::uint64_t> kept;
-        for (const std::uint64_t key : slots_)
-            if (key != 0 && !drop(key)) kept.push_back(key);
-        Clear();
-        for (const std::uint64_t key : kept) Insert(key);
-    }
-
 private:
+    struct Slot {
+        std::uint64_t key = 0;   ///< 0: free
+        std::uint64_t step = 0;  ///< the last step in which the pair touched
+    };
+
     std::size_t Home(std::uint64_t key) const {
         // Fibonacci hashing: the top bits of the product spread neighbouring ids apart.
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
     }
 
-    void Grow() {
-        std::vector<std::uint64_t> old;
-        old.swap(slots_);
-        bits_ = old.empty() ? 6 : bits_ + 1;
-        slots_.assign(std::size_t{1} << bits_, 0);
+    // Drops the pairs that touched neither in this step nor in the one before (they can only
+    // begin again), and grows the table until what is left fills at most a quarter of it.
+    void Compact() {
+        kept_.clear();
+        for (const Slot& slot : slots_)
+            if (slot.key != 0 && slot.step + 1 >= step_) kept_.push_back(slot);
+        std::size_t size = std::max<std::size_t>(slots_.size(), 64);
+        while ((kept_.size() + 1) * 4 > size) size *= 2;
+        slots_.assign(size, Slot{});
+        bits_ = std::countr_zero(size);
         count_ = 0;
-        for (const std::uint64_t key : old)
-            if (key != 0) Insert(key);
+        for (const Slot& slot : kept_) {
+            std::size_t i = Home(slot.key);
+            while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+            ++count_;
+        }
     }
 
-    std::vector<std::uint64_t> slots_;  ///< 0 marks a free slot; size is 2^bits_
-    std::size_t count_ = 0;             ///< keys in the set, at most half the slots
+    std::vector<Slot> slots_;  ///< size is 2^bits_, at most half of it in use
+    std::vector<Slot> kept_;   ///< Compact's scratch, kept for its capacity
+    std::size_t count_ = 0;    ///< slots in use
     int bits_ = 0;
+    std::uint64_t step_ = 0;   ///< the current step; steps count from 1
+};
+
+// The library's dispatcher, asking for the memory of the pairs ahead while it works on one.
+// After a board has grown in, its bodies, their broadphase records and the contact algorithms and
+// manifolds of their pairs lie scattered over the heap and the library's pools, in no order the
+// pair list follows, so the narrow phase waits for memory at every pair. The near callback asks
+// for what the pair a few places ahead will read (its bodies, their shapes, its algorithm and
+// manifold), then leaves the pair to the library's own callback: the results are the library's.
+class PrefetchingDispatcher : public btCollisionDispatcher {
+public:
+    explicit PrefetchingDispatcher(btCollisionConfiguration* configuration)
+        : btCollisionDispatcher(configuration) {
+        setNearCallback(&NearCallback);
+    }
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        pairs_ = pairCache->getOverlappingPairArrayPtr();
+        pairCount_ = pairCache->getNumOverlappingPairs();
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
+        pairs_ = nullptr;
+        pairCount_ = 0;
+    }
+
+private:
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        static_cast<PrefetchingDispatcher&>(dispatcher).Ahead(pair);
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+
+    // Three stages, each reading only what the one before asked for: the broadphase records
+    // far ahead, then the bodies and the pair's algorithm, then the shapes and the manifold.
+    void Ahead(const btBroadphasePair& pair) {
+        constexpr std::ptrdiff_t kRecordsAhead = 12;
+        constexpr std::ptrdiff_t kBodiesAhead = 8;
+        constexpr std::ptrdiff_t kShapesAhead = 4;
+        if (!pairs_) return;
+        const std::ptrdiff_t i = &pair - pairs_;
+        if (i < 0 || i >= pairCount_) return;
+        if (i + kRecordsAhead < pairCount_) {
+            const btBroadphasePair& ahead = pairs_[i + kRecordsAhead];
+            __builtin_prefetch(ahead.m_pProxy0);
+            __builtin_prefetch(ahead.m_pProxy1);
+        }
+        if (i + kBodiesAhead < pairCount_) {
+            const btBroadphasePair& ahead = pairs_[i + kBodiesAhead];
+            PrefetchBytes(ahead.m_pProxy0->m_clientObject, 256);
+            PrefetchBytes(ahead.m_pProxy1->m_clientObject, 256);
+            if (ahead.m_algorithm) PrefetchBytes(ahead.m_algorithm, 128);
+        }
+        if (i + kShapesAhead < pairCount_) {
+            const btBroadphasePair& ahead = pairs_[i + kShapesAhead];
+            const auto* body0 = static_cast<const btCollisionObject*>(ahead.m_pProxy0->m_clientObject);
+            const auto* body1 = static_cast<const btCollisionObject*>(ahead.m_pProxy1->m_clientObject);
+            PrefetchBytes(body0->getCollisionShape(), 128);
+            PrefetchBytes(body1->getCollisionShape(), 128);
+            if (ahead.m_algorithm) {
+                manifolds_.resize(0);
+                ahead.m_algorithm->getAllContactManifolds(manifolds_);
+                for (int m = 0; m < manifolds_.size(); ++m) {
+                    __builtin_prefetch(reinterpret_cast<const char*>(manifolds_[m]) + 64);
+                    __builtin_prefetch(&manifolds_[m]->m_companionIdA);
+                }
+            }
+        }
+    }
+
+    const btBroadphasePair* pairs_ = nullptr;  ///< the pair list while pairs are dispatched
+    std::ptrdiff_t pairCount_ = 0;
+    btManifoldArray manifolds_;  ///< scratch, kept for its capacity
 };
 
 }  // namespace
@@ -348,7 +433,7 @@ private:
 struct PhysicsWorld::Impl {
     // Declaration order is construction order: the world needs all four parts before it.
     btDefaultCollisionConfiguration configuration{GamePoolSizes()};
-    btCollisionDispatcher dispatcher{&configuration};
+    PrefetchingDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -359,8 +444,7 @@ struct PhysicsWorld::Impl {
     std::vector<BodyId> ids;  ///< ids[i] is bodies[i]->id: looked up without touching the bodies
     BodyId nextId = 1;             ///< id of the next body created; only grows
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< acceleration of bodies that use gravity
-    PairSet touching;                  ///< PairKeys touching after the last Step
-    PairSet touchingNow;               ///< filled by CollectContactBegins, then swapped in
+    TouchTable touching;               ///< PairKeys and the last Step in which they touched
     std::vector<ContactBegin> begins;  ///< pairs that began touching in the last Step
     struct Moved {
         BodyId id = kNoBody;
@@ -399,6 +483,20 @@ struct PhysicsWorld::Impl {
     PhysicsBody* Lookup(BodyId id) const {
         const std::size_t i = IndexOf(id);
         return i < ids.size() && ids[i] == id ? bodies[i].get() : nullptr;
+    }
+
+    /// For a loop over the bodies at place i: asks for the memory of the bodies ahead, in two
+    /// stages (our record far ahead, then the library's body it points to nearer ahead).
+    [[gnu::always_inline]] void PrefetchAhead(std::size_t i) const {
+        constexpr std::size_t kRecordsAhead = 8;
+        constexpr std::size_t kBodiesAhead = 4;
+        if (i + kRecordsAhead < bodies.size()) Prefetch(bodies[i + kRecordsAhead].get());
+        if (i + kBodiesAhead < bodies.size()) {
+            const btRigidBody& rigid = *bodies[i + kBodiesAhead]->rigid;
+            // The pose and the activation state lie in the first four lines, then the velocity.
+            PrefetchBytes(&rigid, 256);
+            PrefetchBytes(&rigid.getLinearVelocity(), sizeof(btVector3));
+        }
     }
 
     ColliderDesc& Collider(PhysicsBody& body, std::size_t index) const {
@@ -567,10 +665,18 @@ struct PhysicsWorld::Impl {
 
     void CollectContactBegins() {
         begins.clear();
-        touchingNow.Clear();
+        touching.NextStep();
         const int manifolds = dispatcher.getNumManifolds();
+        btPersistentManifold* const* all = dispatcher.getInternalManifoldPointer();
         for (int i = 0; i < manifolds; ++i) {
-            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            // The manifolds lie scattered over the library's pools: ask for one a few ahead while
+            // this one is read (its first contact point, and the counts beside its bodies).
+            if (i + kManifoldsAhead < manifolds) {
+                const btPersistentManifold* ahead = all[i + kManifoldsAhead];
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                __builtin_prefetch(&ahead->m_companionIdA);
+            }
+            const btPersistentManifold* manifold = all[i];
             const btManifoldPoint* first = nullptr;
             for (int p = 0; p < manifold->getNumContacts() && !first; ++p)
                 if (manifold->getContactPoint(p).getDistance() <= kTouchDistance)
@@ -580,7 +686,7 @@ struct PhysicsWorld::Impl {
             // it. The ids come from the library's objects, which the step has just been through.
             const std::uint64_t key = PairKey(static_cast<BodyId>(manifold->getBody0()->getUserIndex()),
                                               static_cast<BodyId>(manifold->getBody1()->getUserIndex()));
-            if (!touchingNow.Insert(key) || touching.Contains(key)) continue;
+            if (touching.Note(key) != TouchTable::Touch::Begins) continue;
             const PhysicsBody* body0 = BodyOf(manifold->getBody0());
             const PhysicsBody* body1 = BodyOf(manifold->getBody1());
             if (!body0 || !body1) continue;
@@ -608,13 +714,6 @@ struct PhysicsWorld::Impl {
         // Few pairs begin in one step; each pair is in the list once.
         std::sort(begins.begin(), begins.end(), [](const ContactBegin& l, const ContactBegin& r) {
             return l.bodyA != r.bodyA ? l.bodyA < r.bodyA : l.bodyB < r.bodyB;
-        });
-        std::swap(touching, touchingNow);
-    }
-
-    void ForgetPairsOf(BodyId id) {
-        touching.EraseIf([id](std::uint64_t key) {
-            return static_cast<BodyId>(key >> 32) == id || static_cast<BodyId>(key) == id;
         });
     }
 
@@ -661,8 +760,9 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, const std::vector<Collider
 void PhysicsWorld::DestroyBody(BodyId id) {
     PhysicsBody& body = impl_->Get(id);
     impl_->WakeNeighbours(body);
+    // Its touching pairs are left in the table: ids are never handed out again, so they can
+    // never touch again, and the table drops them when it fills up.
     impl_->world.removeRigidBody(body.rigid.get());
-    impl_->ForgetPairsOf(id);
     const std::size_t i = impl_->IndexOf(id);
     impl_->bodies.erase(impl_->bodies.begin() + static_cast<std::ptrdiff_t>(i));
     impl_->ids.erase(impl_->ids.begin() + static_cast<std::ptrdiff_t>(i));
@@ -837,7 +937,10 @@ glm::vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
 
 void PhysicsWorld::Step(float dt) {
     Require(std::isfinite(dt) && dt > 0, "step length must be > 0");
-    for (auto& body : impl_->bodies) {
+    auto& bodies = impl_->bodies;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        impl_->PrefetchAhead(i);
+        PhysicsBody* body = bodies[i].get();
         body->velocityBeforeStep = body->rigid->getLinearVelocity();
         body->positionBeforeStep = body->rigid->getWorldTransform().getOrigin();
         body->activeBeforeStep = body->rigid->isActive();
@@ -848,7 +951,9 @@ void PhysicsWorld::Step(float dt) {
     // moved, read while the pass is at them.
     impl_->moved.clear();
     impl_->movedNext = 0;
-    for (auto& body : impl_->bodies) {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        impl_->PrefetchAhead(i);
+        PhysicsBody* body = bodies[i].get();
         const bool active = body->rigid->isActive();
         if (body->sweptRadius > 0 && active) impl_->HoldAtWalls(*body);
         if (body->IsDynamic() && (active || body->activeBeforeStep)) {
