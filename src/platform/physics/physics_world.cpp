@@ -301,6 +301,11 @@ public:
     /// Starts the bookkeeping of the next step.
     void NextStep() { ++step_; }
 
+    /// Asks for the memory where a look-up of the key starts.
+    void Prefetch(std::uint64_t key) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+    }
+
     /// Notes that the pair touches in the current step.
     Touch Note(std::uint64_t key) {
         if ((count_ + 1) * 2 > slots_.size()) Compact();
@@ -392,6 +397,7 @@ private:
         constexpr std::ptrdiff_t kRecordsAhead = 12;
         constexpr std::ptrdiff_t kBodiesAhead = 8;
         constexpr std::ptrdiff_t kShapesAhead = 4;
+        constexpr std::ptrdiff_t kManyPairs = 512;
         if (!pairs_) return;
         const std::ptrdiff_t i = &pair - pairs_;
         if (i < 0 || i >= pairCount_) return;
@@ -412,7 +418,9 @@ private:
             const auto* body1 = static_cast<const btCollisionObject*>(ahead.m_pProxy1->m_clientObject);
             PrefetchBytes(body0->getCollisionShape(), 128);
             PrefetchBytes(body1->getCollisionShape(), 128);
-            if (ahead.m_algorithm) {
+            // Finding the manifold costs a virtual call: only worth it once the manifolds no
+            // longer fit in the cache beside everything else the step reads.
+            if (ahead.m_algorithm && pairCount_ > kManyPairs) {
                 manifolds_.resize(0);
                 ahead.m_algorithm->getAllContactManifolds(manifolds_);
                 for (int m = 0; m < manifolds_.size(); ++m) {
@@ -445,6 +453,12 @@ struct PhysicsWorld::Impl {
     BodyId nextId = 1;             ///< id of the next body created; only grows
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< acceleration of bodies that use gravity
     TouchTable touching;               ///< PairKeys and the last Step in which they touched
+    struct TouchingManifold {
+        std::uint64_t key;                    ///< its pair's PairKey
+        const btPersistentManifold* manifold;
+        const btManifoldPoint* first;         ///< its first point within kTouchDistance
+    };
+    std::vector<TouchingManifold> touchingNow;  ///< CollectContactBegins' scratch, kept for its capacity
     std::vector<ContactBegin> begins;  ///< pairs that began touching in the last Step
     struct Moved {
         BodyId id = kNoBody;
@@ -488,8 +502,8 @@ struct PhysicsWorld::Impl {
     /// For a loop over the bodies at place i: asks for the memory of the bodies ahead, in two
     /// stages (our record far ahead, then the library's body it points to nearer ahead).
     [[gnu::always_inline]] void PrefetchAhead(std::size_t i) const {
-        constexpr std::size_t kRecordsAhead = 8;
-        constexpr std::size_t kBodiesAhead = 4;
+        constexpr std::size_t kRecordsAhead = 16;
+        constexpr std::size_t kBodiesAhead = 8;
         if (i + kRecordsAhead < bodies.size()) Prefetch(bodies[i + kRecordsAhead].get());
         if (i + kBodiesAhead < bodies.size()) {
             const btRigidBody& rigid = *bodies[i + kBodiesAhead]->rigid;
@@ -666,6 +680,9 @@ struct PhysicsWorld::Impl {
     void CollectContactBegins() {
         begins.clear();
         touching.NextStep();
+        // First the touching manifolds and their pairs' keys, asking for each key's place in the
+        // table; then the look-ups, in the same order, which then seldom wait for memory.
+        touchingNow.clear();
         const int manifolds = dispatcher.getNumManifolds();
         btPersistentManifold* const* all = dispatcher.getInternalManifoldPointer();
         for (int i = 0; i < manifolds; ++i) {
@@ -682,11 +699,17 @@ struct PhysicsWorld::Impl {
                 if (manifold->getContactPoint(p).getDistance() <= kTouchDistance)
                     first = &manifold->getContactPoint(p);
             if (!first) continue;
-            // The first touching manifold of each pair, in the library's own order, speaks for
-            // it. The ids come from the library's objects, which the step has just been through.
+            // The ids come from the library's objects, which the step has just been through.
             const std::uint64_t key = PairKey(static_cast<BodyId>(manifold->getBody0()->getUserIndex()),
                                               static_cast<BodyId>(manifold->getBody1()->getUserIndex()));
-            if (touching.Note(key) != TouchTable::Touch::Begins) continue;
+            touching.Prefetch(key);
+            touchingNow.push_back({key, manifold, first});
+        }
+        for (const TouchingManifold& now : touchingNow) {
+            // The first touching manifold of each pair, in the library's own order, speaks for it.
+            if (touching.Note(now.key) != TouchTable::Touch::Begins) continue;
+            const btPersistentManifold* manifold = now.manifold;
+            const btManifoldPoint* first = now.first;
             const PhysicsBody* body0 = BodyOf(manifold->getBody0());
             const PhysicsBody* body1 = BodyOf(manifold->getBody1());
             if (!body0 || !body1) continue;
