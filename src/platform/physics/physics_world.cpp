@@ -10,6 +10,7 @@
 #include <string>
 
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btPoolAllocator.h>
 
 namespace polyx {
 namespace {
@@ -362,17 +363,120 @@ private:
     std::uint64_t step_ = 0;   ///< the current step; steps count from 1
 };
 
+// Slots of one size in one block, for the library's contact algorithms and manifolds. A new
+// object takes the free slot with the lowest address, so the objects made together lie together
+// whatever was freed before. The library's own pool hands out the slot freed last: once shapes
+// have grown in (their bodies rebuilt frame after frame, every pair made and dropped again), its
+// free slots are shuffled, and the pairs of the grown board end up scattered over it, where a
+// plain world made in one go has them side by side in the order it works through them.
+class OrderedPool {
+public:
+    OrderedPool(int elementSize, int count)
+        : size_((static_cast<std::size_t>(elementSize) + 15) & ~std::size_t{15}),
+          count_(static_cast<std::size_t>(count)),
+          block_(static_cast<char*>(btAlignedAlloc(size_ * count_, 16))),
+          free_((count_ + 63) / 64, ~std::uint64_t{0}) {
+        if (count_ % 64 != 0) free_.back() = (std::uint64_t{1} << (count_ % 64)) - 1;
+    }
+    ~OrderedPool() { btAlignedFree(block_); }
+    OrderedPool(const OrderedPool&) = delete;
+    OrderedPool& operator=(const OrderedPool&) = delete;
+
+    std::size_t ElementSize() const { return size_; }
+
+    /// The lowest free slot, or null when every slot is taken.
+    void* Allocate() {
+        for (std::size_t word = first_; word < free_.size(); ++word) {
+            if (free_[word] == 0) continue;
+            const std::size_t bit = static_cast<std::size_t>(std::countr_zero(free_[word]));
+            free_[word] &= free_[word] - 1;
+            first_ = word;
+            return block_ + (word * 64 + bit) * size_;
+        }
+        first_ = free_.size();
+        return nullptr;
+    }
+
+    bool Owns(const void* p) const {
+        const char* at = static_cast<const char*>(p);
+        return at >= block_ && at < block_ + size_ * count_;
+    }
+
+    void Free(void* p) {
+        const std::size_t slot = static_cast<std::size_t>(static_cast<char*>(p) - block_) / size_;
+        free_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+        first_ = std::min(first_, slot / 64);
+    }
+
+private:
+    std::size_t size_;                 ///< bytes per slot, a multiple of 16
+    std::size_t count_;                ///< slots in the block
+    char* block_;
+    std::vector<std::uint64_t> free_;  ///< one bit per slot, set while it is free
+    std::size_t first_ = 0;            ///< no free slot lies in a word before this one
+};
+
 // The library's dispatcher, asking for the memory of the pairs ahead while it works on one.
 // After a board has grown in, its bodies, their broadphase records and the contact algorithms and
 // manifolds of their pairs lie scattered over the heap and the library's pools, in no order the
 // pair list follows, so the narrow phase waits for memory at every pair. The near callback asks
 // for what the pair a few places ahead will read (its bodies, their shapes, its algorithm and
 // manifold), then leaves the pair to the library's own callback: the results are the library's.
+//
+// Its contact algorithms and manifolds come from OrderedPools as big as the library's pools in
+// GamePoolSizes (the configuration's own pools are left at one slot each); past them, from the
+// heap, as the library does. Where an object lies changes nothing the library computes.
 class PrefetchingDispatcher : public btCollisionDispatcher {
 public:
     explicit PrefetchingDispatcher(btCollisionConfiguration* configuration)
-        : btCollisionDispatcher(configuration) {
+        : btCollisionDispatcher(configuration),
+          algorithms_(configuration->getCollisionAlgorithmPool()->getElementSize(), PhysicsTuning::kContactPool),
+          manifolds_(static_cast<int>(sizeof(btPersistentManifold)), PhysicsTuning::kContactPool) {
         setNearCallback(&NearCallback);
+    }
+
+    void* allocateCollisionAlgorithm(int size) override {
+        if (static_cast<std::size_t>(size) <= algorithms_.ElementSize())
+            if (void* slot = algorithms_.Allocate()) return slot;
+        return btCollisionDispatcher::allocateCollisionAlgorithm(size);
+    }
+
+    void freeCollisionAlgorithm(void* p) override {
+        if (algorithms_.Owns(p))
+            algorithms_.Free(p);
+        else
+            btCollisionDispatcher::freeCollisionAlgorithm(p);
+    }
+
+    // The library makes the manifold (its thresholds, its place in the list), then it moves to
+    // the lowest free slot: it is new, with no contact points, and nothing else points to it yet.
+    btPersistentManifold* getNewManifold(const btCollisionObject* body0, const btCollisionObject* body1) override {
+        btPersistentManifold* made = btCollisionDispatcher::getNewManifold(body0, body1);
+        void* slot = manifolds_.Allocate();
+        if (!slot) return made;
+        auto* moved = new (slot) btPersistentManifold(*made);
+        m_manifoldsPtr[moved->m_index1a] = moved;
+        made->~btPersistentManifold();
+        if (m_persistentManifoldPoolAllocator->validPtr(made))
+            m_persistentManifoldPoolAllocator->freeMemory(made);
+        else
+            btAlignedFree(made);
+        return moved;
+    }
+
+    // The library's own release, but giving the slot back to our pool.
+    void releaseManifold(btPersistentManifold* manifold) override {
+        if (!manifolds_.Owns(manifold)) {
+            btCollisionDispatcher::releaseManifold(manifold);
+            return;
+        }
+        clearManifold(manifold);
+        const int at = manifold->m_index1a;
+        m_manifoldsPtr.swap(at, m_manifoldsPtr.size() - 1);
+        m_manifoldsPtr[at]->m_index1a = at;
+        m_manifoldsPtr.pop_back();
+        manifold->~btPersistentManifold();
+        manifolds_.Free(manifold);
     }
 
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
@@ -421,26 +525,36 @@ private:
             // Finding the manifold costs a virtual call: only worth it once the manifolds no
             // longer fit in the cache beside everything else the step reads.
             if (ahead.m_algorithm && pairCount_ > kManyPairs) {
-                manifolds_.resize(0);
-                ahead.m_algorithm->getAllContactManifolds(manifolds_);
-                for (int m = 0; m < manifolds_.size(); ++m) {
-                    __builtin_prefetch(reinterpret_cast<const char*>(manifolds_[m]) + 64);
-                    __builtin_prefetch(&manifolds_[m]->m_companionIdA);
+                aheadManifolds_.resize(0);
+                ahead.m_algorithm->getAllContactManifolds(aheadManifolds_);
+                for (int m = 0; m < aheadManifolds_.size(); ++m) {
+                    __builtin_prefetch(reinterpret_cast<const char*>(aheadManifolds_[m]) + 64);
+                    __builtin_prefetch(&aheadManifolds_[m]->m_companionIdA);
                 }
             }
         }
     }
 
+    OrderedPool algorithms_;
+    OrderedPool manifolds_;
     const btBroadphasePair* pairs_ = nullptr;  ///< the pair list while pairs are dispatched
     std::ptrdiff_t pairCount_ = 0;
-    btManifoldArray manifolds_;  ///< scratch, kept for its capacity
+    btManifoldArray aheadManifolds_;  ///< scratch, kept for its capacity
 };
+
+// The configuration's pools: the dispatcher keeps its own (see PrefetchingDispatcher).
+btDefaultCollisionConstructionInfo OneSlotPools() {
+    btDefaultCollisionConstructionInfo info = GamePoolSizes();
+    info.m_defaultMaxPersistentManifoldPoolSize = 1;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1;
+    return info;
+}
 
 }  // namespace
 
 struct PhysicsWorld::Impl {
     // Declaration order is construction order: the world needs all four parts before it.
-    btDefaultCollisionConfiguration configuration{GamePoolSizes()};
+    btDefaultCollisionConfiguration configuration{OneSlotPools()};
     PrefetchingDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
