@@ -16,6 +16,9 @@
 // velocities and sleep state copied from the game's bodies, between the timed steps. The game
 // side is never touched from outside: it runs its own step through its own systems throughout.
 //
+// The plain side's step is the library's step and then a read of the poses of the bodies awake,
+// which any game on the library needs to draw them; it hands out no contact begins.
+//
 // Both steps run interleaved in one loop, each timed on the thread's CPU clock. Counters per step:
 // game_us and raw_us (CPU microseconds), ratio (game / raw), game_new (operator new calls in the
 // game's step; the plain side makes none of its own), lib_alloc_game and lib_alloc_raw (the
@@ -112,6 +115,18 @@ struct PlainBoard {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::map<BodyId, btRigidBody*> byId;
+  std::vector<btRigidBody*> dynamicBodies;  ///< in the order they were added
+  std::vector<btTransform> poses;           ///< where Step last read them, as a game draws them from
+
+  /// One fixed step, then the poses of the bodies that are awake: the least a game on the
+  /// library does with a step (the game's own step writes them to its objects).
+  void Step(float dt) {
+    world.stepSimulation(dt, 0, dt);
+    for (std::size_t i = 0; i < dynamicBodies.size(); ++i)
+      if (dynamicBodies[i]->isActive()) poses[i] = dynamicBodies[i]->getWorldTransform();
+    benchmark::DoNotOptimize(poses.data());  // read by nobody here, but kept as if drawn
+    benchmark::ClobberMemory();
+  }
 
   PlainBoard(const PhysicsWorld& game) {
     world.setGravity(ToBt(game.Gravity()));
@@ -175,6 +190,10 @@ struct PlainBoard {
       body->setAngularVelocity(ToBt(game.AngularVelocity(r.id)));
     }
     byId[r.id] = body.get();
+    if (dynamic) {
+      dynamicBodies.push_back(body.get());
+      poses.push_back(body->getWorldTransform());
+    }
     bodies.push_back(std::move(body));
   }
 
@@ -294,7 +313,7 @@ void PhysicsOverhead(benchmark::State& state) {
       } else {
         const long libs = gLibraryAllocs.load(std::memory_order_relaxed);
         const double t0 = ThreadCpuMicros();
-        plain.world.stepSimulation(kDt, 0, kDt);
+        plain.Step(kDt);
         plainMicros += ThreadCpuMicros() - t0;
         plainLib += gLibraryAllocs.load(std::memory_order_relaxed) - libs;
       }

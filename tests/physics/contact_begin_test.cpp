@@ -1,5 +1,7 @@
 // Contact begins: once per touch, per pair of bodies, only between enabled colliders.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "physics_scene.h"
@@ -153,6 +155,38 @@ TEST(ContactBegin, DestroyingABodyLetsWhatRestedOnItFallAndTouchAnew) {
     EXPECT_EQ(seen[0].bodyA, floor);
     EXPECT_EQ(seen[0].bodyB, top);
     EXPECT_NEAR(world.GetPose(top).position.y, 0.5f, 0.03f);
+}
+
+// The world keeps every pair it has seen touch until its table fills up; many pairs coming and
+// going (rounds of new bodies, each landing twice) must still give each landing exactly one begin.
+TEST(ContactBegin, EachLandingOnceWhileManyPairsComeAndGo) {
+    PhysicsWorld world;
+    const BodyId floor = AddFloor(world);
+    constexpr int kCubes = 30;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<BodyId> cubes;
+        for (int i = 0; i < kCubes; ++i)
+            // Dropped from different heights: new pairs begin while others already rest.
+            cubes.push_back(AddCube(world, {2.0f * static_cast<float>(i % 6) - 5.0f, 1.0f + 0.2f * static_cast<float>(i),
+                                            2.0f * static_cast<float>(i / 6) - 5.0f}));
+        for (int landing = 0; landing < 2; ++landing) {
+            const std::vector<ContactBegin> seen = Simulate(world, 3.5f);
+            ASSERT_EQ(seen.size(), cubes.size()) << "round " << round << ", landing " << landing;
+            for (std::size_t i = 0; i < cubes.size(); ++i) {
+                EXPECT_EQ(seen[i].bodyA, floor);
+                EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [&](const ContactBegin& c) { return c.bodyB == cubes[i]; }), 1);
+            }
+            EXPECT_TRUE(Simulate(world, 0.5f).empty()) << "resting cubes touch anew";
+            for (const BodyId cube : cubes) {
+                Pose up = world.GetPose(cube);
+                up.position.y += 1.0f;
+                world.SetPose(cube, up);
+            }
+            world.Step(kStep);
+            EXPECT_TRUE(world.ContactBegins().empty());
+        }
+        for (const BodyId cube : cubes) world.DestroyBody(cube);
+    }
 }
 
 }  // namespace

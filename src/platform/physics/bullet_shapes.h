@@ -17,7 +17,9 @@ namespace polyx {
 /// A new shape in the collider's own frame; the caller places it and keeps it alive.
 std::unique_ptr<btCollisionShape> MakeLibraryShape(const ColliderDesc& c);
 
-/// The collision pools the game's world is built with (sized for a crowded board).
+/// Collision pools as big as the game's world has (sized for a crowded board; the world's
+/// dispatcher keeps that many contact algorithms and manifolds in its own pools): a plain world
+/// built with these has the same room before it takes memory from the heap.
 btDefaultCollisionConstructionInfo GamePoolSizes();
 
 /// The contacts a library world holds after its last step, counted the same way for any world.

@@ -1,13 +1,16 @@
 #include "platform/physics/physics_world.h"
 
 #include "platform/physics/bullet_shapes.h"
+#include "platform/physics/prefetch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btPoolAllocator.h>
 
 namespace polyx {
 namespace {
@@ -20,6 +23,8 @@ constexpr float kSleepAngularSpeed = PhysicsTuning::kSleepAngularSpeed;
 constexpr float kSweptSphereShare = 0.8f;
 // Bodies next to one that changes are woken within its bounds grown by this much.
 constexpr float kWakeMargin = 0.1f;
+// Loops over scattered library objects ask for the memory of the one this many places ahead.
+constexpr int kManifoldsAhead = 4;
 
 btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -281,74 +286,276 @@ std::uint64_t PairKey(BodyId a, BodyId b) {
     return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | std::max(a, b);
 }
 
-// The set of touching pairs, open-addressed over pair keys (never 0: ids start at 1). It keeps
-// its slots between steps, so once it has grown to the board's number of touching pairs a step's
-// bookkeeping neither allocates nor sorts.
-class PairSet {
+// Pairs of bodies with the last step in which they touched, open-addressed over pair keys
+// (never 0: ids start at 1). One look-up per touching manifold tells whether its pair began
+// touching in this step. Pairs that touched neither in this step nor in the one before are
+// dropped only when the table fills up; it keeps its slots between steps, so once it has grown to
+// the board's number of touching pairs a step's bookkeeping neither allocates nor sorts.
+class TouchTable {
 public:
-    /// False when the key was in the set already.
-    bool Insert(std::uint64_t key) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
+    enum class Touch {
+        Begins,     ///< not touching in the step before
+        Continues,  ///< touching in the step before as well
+        Again,      ///< already noted in this step (another manifold of the same pair)
+    };
+
+    /// Starts the bookkeeping of the next step.
+    void NextStep() { ++step_; }
+
+    /// Asks for the memory where a look-up of the key starts.
+    void Prefetch(std::uint64_t key) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+    }
+
+    /// Notes that the pair touches in the current step.
+    Touch Note(std::uint64_t key) {
+        if ((count_ + 1) * 2 > slots_.size()) Compact();
         for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i] == key) return false;
-            if (slots_[i] == 0) {
-                slots_[i] = key;
+            Slot& slot = slots_[i];
+            if (slot.key == key) {
+                if (slot.step == step_) return Touch::Again;
+                const bool continues = slot.step + 1 == step_;
+                slot.step = step_;
+                return continues ? Touch::Continues : Touch::Begins;
+            }
+            if (slot.key == 0) {
+                slot = {key, step_};
                 ++count_;
-                return true;
+                return Touch::Begins;
             }
         }
     }
 
-    bool Contains(std::uint64_t key) const {
-        if (count_ == 0) return false;
-        for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i] == key) return true;
-            if (slots_[i] == 0) return false;
-        }
-    }
-
-    void Clear() {
-        if (count_ > 0) std::fill(slots_.begin(), slots_.end(), 0);
-        count_ = 0;
-    }
-
-    /// Removes every key for which `drop` holds (rare: a body went away).
-    template <typename Drop>
-    void EraseIf(Drop drop) {
-        std::vector<std::uint64_t> kept;
-        for (const std::uint64_t key : slots_)
-            if (key != 0 && !drop(key)) kept.push_back(key);
-        Clear();
-        for (const std::uint64_t key : kept) Insert(key);
-    }
-
 private:
+    struct Slot {
+        std::uint64_t key = 0;   ///< 0: free
+        std::uint64_t step = 0;  ///< the last step in which the pair touched
+    };
+
     std::size_t Home(std::uint64_t key) const {
         // Fibonacci hashing: the top bits of the product spread neighbouring ids apart.
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
     }
 
-    void Grow() {
-        std::vector<std::uint64_t> old;
-        old.swap(slots_);
-        bits_ = old.empty() ? 6 : bits_ + 1;
-        slots_.assign(std::size_t{1} << bits_, 0);
+    // Drops the pairs that touched neither in this step nor in the one before (they can only
+    // begin again), and grows the table until what is left fills at most a quarter of it.
+    void Compact() {
+        kept_.clear();
+        for (const Slot& slot : slots_)
+            if (slot.key != 0 && slot.step + 1 >= step_) kept_.push_back(slot);
+        std::size_t size = std::max<std::size_t>(slots_.size(), 64);
+        while ((kept_.size() + 1) * 4 > size) size *= 2;
+        slots_.assign(size, Slot{});
+        bits_ = std::countr_zero(size);
         count_ = 0;
-        for (const std::uint64_t key : old)
-            if (key != 0) Insert(key);
+        for (const Slot& slot : kept_) {
+            std::size_t i = Home(slot.key);
+            while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+            ++count_;
+        }
     }
 
-    std::vector<std::uint64_t> slots_;  ///< 0 marks a free slot; size is 2^bits_
-    std::size_t count_ = 0;             ///< keys in the set, at most half the slots
+    std::vector<Slot> slots_;  ///< size is 2^bits_, at most half of it in use
+    std::vector<Slot> kept_;   ///< Compact's scratch, kept for its capacity
+    std::size_t count_ = 0;    ///< slots in use
     int bits_ = 0;
+    std::uint64_t step_ = 0;   ///< the current step; steps count from 1
 };
+
+// Slots of one size in one block, for the library's contact algorithms and manifolds. A new
+// object takes the free slot with the lowest address, so the objects made together lie together
+// whatever was freed before. The library's own pool hands out the slot freed last: once shapes
+// have grown in (their bodies rebuilt frame after frame, every pair made and dropped again), its
+// free slots are shuffled, and the pairs of the grown board end up scattered over it, where a
+// plain world made in one go has them side by side in the order it works through them.
+class OrderedPool {
+public:
+    OrderedPool(int elementSize, int count)
+        : size_((static_cast<std::size_t>(elementSize) + 15) & ~std::size_t{15}),
+          count_(static_cast<std::size_t>(count)),
+          block_(static_cast<char*>(btAlignedAlloc(size_ * count_, 16))),
+          free_((count_ + 63) / 64, ~std::uint64_t{0}) {
+        if (count_ % 64 != 0) free_.back() = (std::uint64_t{1} << (count_ % 64)) - 1;
+    }
+    ~OrderedPool() { btAlignedFree(block_); }
+    OrderedPool(const OrderedPool&) = delete;
+    OrderedPool& operator=(const OrderedPool&) = delete;
+
+    std::size_t ElementSize() const { return size_; }
+
+    /// The lowest free slot, or null when every slot is taken.
+    void* Allocate() {
+        for (std::size_t word = first_; word < free_.size(); ++word) {
+            if (free_[word] == 0) continue;
+            const std::size_t bit = static_cast<std::size_t>(std::countr_zero(free_[word]));
+            free_[word] &= free_[word] - 1;
+            first_ = word;
+            return block_ + (word * 64 + bit) * size_;
+        }
+        first_ = free_.size();
+        return nullptr;
+    }
+
+    bool Owns(const void* p) const {
+        const char* at = static_cast<const char*>(p);
+        return at >= block_ && at < block_ + size_ * count_;
+    }
+
+    void Free(void* p) {
+        const std::size_t slot = static_cast<std::size_t>(static_cast<char*>(p) - block_) / size_;
+        free_[slot / 64] |= std::uint64_t{1} << (slot % 64);
+        first_ = std::min(first_, slot / 64);
+    }
+
+private:
+    std::size_t size_;                 ///< bytes per slot, a multiple of 16
+    std::size_t count_;                ///< slots in the block
+    char* block_;
+    std::vector<std::uint64_t> free_;  ///< one bit per slot, set while it is free
+    std::size_t first_ = 0;            ///< no free slot lies in a word before this one
+};
+
+// The library's dispatcher, asking for the memory of the pairs ahead while it works on one.
+// After a board has grown in, its bodies, their broadphase records and the contact algorithms and
+// manifolds of their pairs lie scattered over the heap and the library's pools, in no order the
+// pair list follows, so the narrow phase waits for memory at every pair. The near callback asks
+// for what the pair a few places ahead will read (its bodies, their shapes, its algorithm and
+// manifold), then leaves the pair to the library's own callback: the results are the library's.
+//
+// Its contact algorithms and manifolds come from OrderedPools as big as the library's pools in
+// GamePoolSizes (the configuration's own pools are left at one slot each); past them, from the
+// heap, as the library does. Where an object lies changes nothing the library computes.
+class PrefetchingDispatcher : public btCollisionDispatcher {
+public:
+    explicit PrefetchingDispatcher(btCollisionConfiguration* configuration)
+        : btCollisionDispatcher(configuration),
+          algorithms_(configuration->getCollisionAlgorithmPool()->getElementSize(), PhysicsTuning::kContactPool),
+          manifolds_(static_cast<int>(sizeof(btPersistentManifold)), PhysicsTuning::kContactPool) {
+        setNearCallback(&NearCallback);
+    }
+
+    void* allocateCollisionAlgorithm(int size) override {
+        if (static_cast<std::size_t>(size) <= algorithms_.ElementSize())
+            if (void* slot = algorithms_.Allocate()) return slot;
+        return btCollisionDispatcher::allocateCollisionAlgorithm(size);
+    }
+
+    void freeCollisionAlgorithm(void* p) override {
+        if (algorithms_.Owns(p))
+            algorithms_.Free(p);
+        else
+            btCollisionDispatcher::freeCollisionAlgorithm(p);
+    }
+
+    // The library makes the manifold (its thresholds, its place in the list), then it moves to
+    // the lowest free slot: it is new, with no contact points, and nothing else points to it yet.
+    btPersistentManifold* getNewManifold(const btCollisionObject* body0, const btCollisionObject* body1) override {
+        btPersistentManifold* made = btCollisionDispatcher::getNewManifold(body0, body1);
+        void* slot = manifolds_.Allocate();
+        if (!slot) return made;
+        auto* moved = new (slot) btPersistentManifold(*made);
+        m_manifoldsPtr[moved->m_index1a] = moved;
+        made->~btPersistentManifold();
+        if (m_persistentManifoldPoolAllocator->validPtr(made))
+            m_persistentManifoldPoolAllocator->freeMemory(made);
+        else
+            btAlignedFree(made);
+        return moved;
+    }
+
+    // The library's own release, but giving the slot back to our pool.
+    void releaseManifold(btPersistentManifold* manifold) override {
+        if (!manifolds_.Owns(manifold)) {
+            btCollisionDispatcher::releaseManifold(manifold);
+            return;
+        }
+        clearManifold(manifold);
+        const int at = manifold->m_index1a;
+        m_manifoldsPtr.swap(at, m_manifoldsPtr.size() - 1);
+        m_manifoldsPtr[at]->m_index1a = at;
+        m_manifoldsPtr.pop_back();
+        manifold->~btPersistentManifold();
+        manifolds_.Free(manifold);
+    }
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        pairs_ = pairCache->getOverlappingPairArrayPtr();
+        pairCount_ = pairCache->getNumOverlappingPairs();
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairCache, info, dispatcher);
+        pairs_ = nullptr;
+        pairCount_ = 0;
+    }
+
+private:
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        static_cast<PrefetchingDispatcher&>(dispatcher).Ahead(pair);
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+
+    // Three stages, each reading only what the one before asked for: the broadphase records
+    // far ahead, then the bodies and the pair's algorithm, then the shapes and the manifold.
+    void Ahead(const btBroadphasePair& pair) {
+        constexpr std::ptrdiff_t kRecordsAhead = 12;
+        constexpr std::ptrdiff_t kBodiesAhead = 8;
+        constexpr std::ptrdiff_t kShapesAhead = 4;
+        constexpr std::ptrdiff_t kManyPairs = 512;
+        if (!pairs_) return;
+        const std::ptrdiff_t i = &pair - pairs_;
+        if (i < 0 || i >= pairCount_) return;
+        if (i + kRecordsAhead < pairCount_) {
+            const btBroadphasePair& ahead = pairs_[i + kRecordsAhead];
+            __builtin_prefetch(ahead.m_pProxy0);
+            __builtin_prefetch(ahead.m_pProxy1);
+        }
+        if (i + kBodiesAhead < pairCount_) {
+            const btBroadphasePair& ahead = pairs_[i + kBodiesAhead];
+            PrefetchBytes(ahead.m_pProxy0->m_clientObject, 256);
+            PrefetchBytes(ahead.m_pProxy1->m_clientObject, 256);
+            if (ahead.m_algorithm) PrefetchBytes(ahead.m_algorithm, 128);
+        }
+        if (i + kShapesAhead < pairCount_) {
+            const btBroadphasePair& ahead = pairs_[i + kShapesAhead];
+            const auto* body0 = static_cast<const btCollisionObject*>(ahead.m_pProxy0->m_clientObject);
+            const auto* body1 = static_cast<const btCollisionObject*>(ahead.m_pProxy1->m_clientObject);
+            PrefetchBytes(body0->getCollisionShape(), 128);
+            PrefetchBytes(body1->getCollisionShape(), 128);
+            // Finding the manifold costs a virtual call: only worth it once the manifolds no
+            // longer fit in the cache beside everything else the step reads.
+            if (ahead.m_algorithm && pairCount_ > kManyPairs) {
+                aheadManifolds_.resize(0);
+                ahead.m_algorithm->getAllContactManifolds(aheadManifolds_);
+                for (int m = 0; m < aheadManifolds_.size(); ++m) {
+                    __builtin_prefetch(reinterpret_cast<const char*>(aheadManifolds_[m]) + 64);
+                    __builtin_prefetch(&aheadManifolds_[m]->m_companionIdA);
+                }
+            }
+        }
+    }
+
+    OrderedPool algorithms_;
+    OrderedPool manifolds_;
+    const btBroadphasePair* pairs_ = nullptr;  ///< the pair list while pairs are dispatched
+    std::ptrdiff_t pairCount_ = 0;
+    btManifoldArray aheadManifolds_;  ///< scratch, kept for its capacity
+};
+
+// The configuration's pools: the dispatcher keeps its own (see PrefetchingDispatcher).
+btDefaultCollisionConstructionInfo OneSlotPools() {
+    btDefaultCollisionConstructionInfo info = GamePoolSizes();
+    info.m_defaultMaxPersistentManifoldPoolSize = 1;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1;
+    return info;
+}
 
 }  // namespace
 
 struct PhysicsWorld::Impl {
     // Declaration order is construction order: the world needs all four parts before it.
-    btDefaultCollisionConfiguration configuration{GamePoolSizes()};
-    btCollisionDispatcher dispatcher{&configuration};
+    btDefaultCollisionConfiguration configuration{OneSlotPools()};
+    PrefetchingDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -359,8 +566,13 @@ struct PhysicsWorld::Impl {
     std::vector<BodyId> ids;  ///< ids[i] is bodies[i]->id: looked up without touching the bodies
     BodyId nextId = 1;             ///< id of the next body created; only grows
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< acceleration of bodies that use gravity
-    PairSet touching;                  ///< PairKeys touching after the last Step
-    PairSet touchingNow;               ///< filled by CollectContactBegins, then swapped in
+    TouchTable touching;               ///< PairKeys and the last Step in which they touched
+    struct TouchingManifold {
+        std::uint64_t key;                    ///< its pair's PairKey
+        const btPersistentManifold* manifold;
+        const btManifoldPoint* first;         ///< its first point within kTouchDistance
+    };
+    std::vector<TouchingManifold> touchingNow;  ///< CollectContactBegins' scratch, kept for its capacity
     std::vector<ContactBegin> begins;  ///< pairs that began touching in the last Step
     struct Moved {
         BodyId id = kNoBody;
@@ -399,6 +611,20 @@ struct PhysicsWorld::Impl {
     PhysicsBody* Lookup(BodyId id) const {
         const std::size_t i = IndexOf(id);
         return i < ids.size() && ids[i] == id ? bodies[i].get() : nullptr;
+    }
+
+    /// For a loop over the bodies at place i: asks for the memory of the bodies ahead, in two
+    /// stages (our record far ahead, then the library's body it points to nearer ahead).
+    [[gnu::always_inline]] void PrefetchAhead(std::size_t i) const {
+        constexpr std::size_t kRecordsAhead = 16;
+        constexpr std::size_t kBodiesAhead = 8;
+        if (i + kRecordsAhead < bodies.size()) Prefetch(bodies[i + kRecordsAhead].get());
+        if (i + kBodiesAhead < bodies.size()) {
+            const btRigidBody& rigid = *bodies[i + kBodiesAhead]->rigid;
+            // The pose and the activation state lie in the first four lines, then the velocity.
+            PrefetchBytes(&rigid, 256);
+            PrefetchBytes(&rigid.getLinearVelocity(), sizeof(btVector3));
+        }
     }
 
     ColliderDesc& Collider(PhysicsBody& body, std::size_t index) const {
@@ -567,20 +793,37 @@ struct PhysicsWorld::Impl {
 
     void CollectContactBegins() {
         begins.clear();
-        touchingNow.Clear();
+        touching.NextStep();
+        // First the touching manifolds and their pairs' keys, asking for each key's place in the
+        // table; then the look-ups, in the same order, which then seldom wait for memory.
+        touchingNow.clear();
         const int manifolds = dispatcher.getNumManifolds();
+        btPersistentManifold* const* all = dispatcher.getInternalManifoldPointer();
         for (int i = 0; i < manifolds; ++i) {
-            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            // The manifolds lie scattered over the library's pools: ask for one a few ahead while
+            // this one is read (its first contact point, and the counts beside its bodies).
+            if (i + kManifoldsAhead < manifolds) {
+                const btPersistentManifold* ahead = all[i + kManifoldsAhead];
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                __builtin_prefetch(&ahead->m_companionIdA);
+            }
+            const btPersistentManifold* manifold = all[i];
             const btManifoldPoint* first = nullptr;
             for (int p = 0; p < manifold->getNumContacts() && !first; ++p)
                 if (manifold->getContactPoint(p).getDistance() <= kTouchDistance)
                     first = &manifold->getContactPoint(p);
             if (!first) continue;
-            // The first touching manifold of each pair, in the library's own order, speaks for
-            // it. The ids come from the library's objects, which the step has just been through.
+            // The ids come from the library's objects, which the step has just been through.
             const std::uint64_t key = PairKey(static_cast<BodyId>(manifold->getBody0()->getUserIndex()),
                                               static_cast<BodyId>(manifold->getBody1()->getUserIndex()));
-            if (!touchingNow.Insert(key) || touching.Contains(key)) continue;
+            touching.Prefetch(key);
+            touchingNow.push_back({key, manifold, first});
+        }
+        for (const TouchingManifold& now : touchingNow) {
+            // The first touching manifold of each pair, in the library's own order, speaks for it.
+            if (touching.Note(now.key) != TouchTable::Touch::Begins) continue;
+            const btPersistentManifold* manifold = now.manifold;
+            const btManifoldPoint* first = now.first;
             const PhysicsBody* body0 = BodyOf(manifold->getBody0());
             const PhysicsBody* body1 = BodyOf(manifold->getBody1());
             if (!body0 || !body1) continue;
@@ -608,13 +851,6 @@ struct PhysicsWorld::Impl {
         // Few pairs begin in one step; each pair is in the list once.
         std::sort(begins.begin(), begins.end(), [](const ContactBegin& l, const ContactBegin& r) {
             return l.bodyA != r.bodyA ? l.bodyA < r.bodyA : l.bodyB < r.bodyB;
-        });
-        std::swap(touching, touchingNow);
-    }
-
-    void ForgetPairsOf(BodyId id) {
-        touching.EraseIf([id](std::uint64_t key) {
-            return static_cast<BodyId>(key >> 32) == id || static_cast<BodyId>(key) == id;
         });
     }
 
@@ -661,8 +897,9 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, const std::vector<Collider
 void PhysicsWorld::DestroyBody(BodyId id) {
     PhysicsBody& body = impl_->Get(id);
     impl_->WakeNeighbours(body);
+    // Its touching pairs are left in the table: ids are never handed out again, so they can
+    // never touch again, and the table drops them when it fills up.
     impl_->world.removeRigidBody(body.rigid.get());
-    impl_->ForgetPairsOf(id);
     const std::size_t i = impl_->IndexOf(id);
     impl_->bodies.erase(impl_->bodies.begin() + static_cast<std::ptrdiff_t>(i));
     impl_->ids.erase(impl_->ids.begin() + static_cast<std::ptrdiff_t>(i));
@@ -837,7 +1074,10 @@ glm::vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
 
 void PhysicsWorld::Step(float dt) {
     Require(std::isfinite(dt) && dt > 0, "step length must be > 0");
-    for (auto& body : impl_->bodies) {
+    auto& bodies = impl_->bodies;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        impl_->PrefetchAhead(i);
+        PhysicsBody* body = bodies[i].get();
         body->velocityBeforeStep = body->rigid->getLinearVelocity();
         body->positionBeforeStep = body->rigid->getWorldTransform().getOrigin();
         body->activeBeforeStep = body->rigid->isActive();
@@ -848,7 +1088,9 @@ void PhysicsWorld::Step(float dt) {
     // moved, read while the pass is at them.
     impl_->moved.clear();
     impl_->movedNext = 0;
-    for (auto& body : impl_->bodies) {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        impl_->PrefetchAhead(i);
+        PhysicsBody* body = bodies[i].get();
         const bool active = body->rigid->isActive();
         if (body->sweptRadius > 0 && active) impl_->HoldAtWalls(*body);
         if (body->IsDynamic() && (active || body->activeBeforeStep)) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/prefetch.h"
 #include "platform/scene/collider.h"
 #include "platform/scene/rigidbody.h"
 
@@ -79,6 +80,16 @@ glm::vec3 ScaleSignature(const GameObject* owner, const std::vector<Collider*>& 
   glm::vec3 s = LossyScale(owner);
   for (const Collider* c : cols) s += LossyScale(c->gameObject());
   return s;
+}
+
+// For a loop over the bodies at place i: asks for the memory ahead in two stages, the body
+// record far ahead, then, once it has arrived, its object nearer ahead.
+template <typename BodyPointer>
+[[gnu::always_inline]] inline void PrefetchAhead(const std::vector<BodyPointer>& ordered, std::size_t i) {
+  constexpr std::size_t kBodiesAhead = 8;
+  constexpr std::size_t kObjectsAhead = 4;
+  if (i + kBodiesAhead < ordered.size()) Prefetch(ordered[i + kBodiesAhead]);
+  if (i + kObjectsAhead < ordered.size()) Prefetch(ordered[i + kObjectsAhead]->owner);
 }
 
 }  // namespace
@@ -213,8 +224,10 @@ void PhysicsSystem::Sync() {
     for (GameObject* o : retry) Rebuild(o);
   }
   std::vector<GameObject*> rescaled;
-  for (Body* body : Ordered()) {
-    Body& b = *body;
+  const std::vector<Body*>& ordered = Ordered();
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    PrefetchAhead(ordered, i);
+    Body& b = *ordered[i];
     GameObject* owner = b.owner;
     const uint64_t stamp = owner->TransformStamp();
     if (stamp == b.stamp) continue;  // nothing has set its transform or its parents' since
@@ -263,8 +276,10 @@ void PhysicsSystem::Step(float dt) {
     glm::quat toLocalRotation{1.f, 0.f, 0.f, 0.f};
   } frame;
   Pose pose;
-  for (Body* body : Ordered()) {
-    Body& b = *body;
+  const std::vector<Body*>& ordered = Ordered();
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    PrefetchAhead(ordered, i);
+    Body& b = *ordered[i];
     if (!b.rigidbody) continue;
     if (!physics_->MovedInLastStep(b.id, pose)) continue;  // kinematic, or asleep throughout: where it was
     GameObject* owner = b.owner;
