@@ -16,6 +16,7 @@
 #include <sstream>
 #include <random>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace polyx {
 
@@ -24,6 +25,14 @@ namespace {
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU seconds this process has run: a search's budget is counted in these, so what it finds
+// does not depend on how many other programs share the machine.
+double SearchClock() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // CPU seconds of this process and of every child process it has reaped (theirs recursively).
@@ -54,7 +63,7 @@ class Search {
   /// Depth-first search from the current branch point; on success `path_` holds the shots and
   /// the game stands at the win. Otherwise the game is back at the branch point.
   bool Dfs() {
-    if (Now() > deadline_ || g_.MovesLeft() < 1) return false;
+    if (SearchClock() > deadline_ || g_.MovesLeft() < 1) return false;
     const std::vector<Candidate> cands = Candidates();
     const size_t limit = std::min(cands.size(), kEvaluatePerNode);
     GameSession::Saved here;
@@ -68,7 +77,7 @@ class Search {
     };
     std::vector<std::pair<Outcome, size_t>> results;
     for (size_t i = 0; i < limit; ++i) {
-      if (Now() > deadline_) return false;
+      if (SearchClock() > deadline_) return false;
       const Outcome out = Try(cands[i]);
       ++tried_;
       if (out.status == 1) {
@@ -79,7 +88,7 @@ class Search {
       results.emplace_back(out, i);
     }
     for (const size_t i : OutcomesToFollow(results)) {
-      if (Now() > deadline_) break;
+      if (SearchClock() > deadline_) break;
       if (Apply(cands[i]) && Advance(true) == 0 && Dfs()) return true;
       back();
     }
@@ -162,6 +171,7 @@ class Search {
   // 2 when lost or out of time.
   int Advance(bool afterLaunch) {
     long quiet = 0;
+    std::vector<bool> active = o_.forbidBirths ? ActiveMask() : std::vector<bool>{};
     for (;;) {
       if (g_.Won()) return g_.TimeLeft() > 0.f ? 1 : 2;
       if (!g_.Running()) return 2;
@@ -169,7 +179,25 @@ class Search {
       if (branch_.Reached(g_.FrameNumber() - lastEnd_, quiet, afterLaunch, HasShooter(), g_.MovesLeft())) return 0;
       g_.Frames(1);
       quiet = g_.Moving() ? 0 : quiet + 1;
+      if (o_.forbidBirths && Born(active)) return 2;
     }
+  }
+
+  // Which of the level manager's shapes are on the board.
+  std::vector<bool> ActiveMask() const {
+    std::vector<bool> m;
+    for (const ShapeView& s : g_.Shapes()) m.push_back(s.active);
+    return m;
+  }
+
+  // True when a shape came onto the board since `before` was taken (a birth: a new shape, or a
+  // pooled one made active again); `before` becomes the board as it is now.
+  bool Born(std::vector<bool>& before) const {
+    std::vector<bool> now = ActiveMask();
+    bool born = false;
+    for (size_t i = 0; i < now.size(); ++i) born = born || (now[i] && (i >= before.size() || !before[i]));
+    before = std::move(now);
+    return born;
   }
 
   bool HasShooter() const { return g_.AnyShooter(); }
@@ -254,7 +282,7 @@ SolveResult Solve(const SolveOptions& o) {
   r.shapes = g.ActiveCount();
   r.groups = static_cast<int>(kinds.size());
   r.relabelling = Relabelling(g);
-  Search search(g, o, t0 + o.budgetSeconds);
+  Search search(g, o, SearchClock() + o.budgetSeconds);
   if (search.ToFirstBranch() && search.Dfs()) {
     r.solved = true;
     r.solution.level = o.level;
@@ -328,7 +356,7 @@ AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   so.level = o.level;
   so.seed = o.seed;
   so.levelsDir = o.levelsDir;
-  Search search(g, so, Now() + o.planBudgetSeconds);
+  Search search(g, so, SearchClock() + o.planBudgetSeconds);
   std::mt19937_64 rng(o.noiseSeed * 0x9E3779B97F4A7C15ULL + 1);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
@@ -336,7 +364,7 @@ AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   while (status == 0) {
     // The plan's rest is kept while it still wins from the board as it really is.
     if (!search.RestWins(rest)) {
-      if (!search.Plan(Now() + o.planBudgetSeconds)) {
+      if (!search.Plan(SearchClock() + o.planBudgetSeconds)) {
         r.end = "no plan found from " + std::to_string(g.ActiveCount()) + " shapes with " +
                 std::to_string(g.MovesLeft()) + " moves";
         break;
@@ -368,7 +396,7 @@ bool ObviousShotsWin(int level, std::uint64_t seed, const std::string& levelsDir
   so.level = level;
   so.seed = seed;
   so.levelsDir = levelsDir;
-  Search search(g, so, Now() + 1e9);
+  Search search(g, so, SearchClock() + 1e9);
   int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
   Candidate c;
   while (status == 0 && search.ObviousShot(c)) status = search.TakeAndSettle(c);

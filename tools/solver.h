@@ -18,7 +18,10 @@ struct SolveOptions {
   int level = 1;                 ///< 1 to 320
   std::uint64_t seed = 1;        ///< the game's seed: fixes the relabelling of kinds
   std::string levelsDir;         ///< folder of levelNNN.txt
-  double budgetSeconds = 120.0;  ///< wall-clock limit of the search
+  double budgetSeconds = 120.0;  ///< limit of the search in CPU seconds of its process
+  /// A birth ends the try as lost: whether a board can be emptied without breeding (the
+  /// search's shots and their order are the same, so this is the same search without births).
+  bool forbidBirths = false;
 };
 
 struct SolveResult {
@@ -68,7 +71,7 @@ struct AdaptiveOptions {
   double aimDeg = 3.0;
   double forcePct = 10.0;
   std::string levelsDir;
-  double planBudgetSeconds = 20.0;  ///< wall clock of one plan
+  double planBudgetSeconds = 20.0;  ///< CPU seconds of one plan
 };
 
 struct AdaptiveResult {

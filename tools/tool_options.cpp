@@ -22,7 +22,7 @@ bool ParseWhole(const std::string& s, long long lo, long long hi, long long& out
 
 std::string ToolUsage() {
   return "usage: polyx-levels generate [--from A] [--to B] [--seed S] [--jobs N] [--budget SECONDS_PER_LEVEL]\n"
-         "       polyx-levels solve N [--seed S] [--jobs N] [--budget SECONDS]\n"
+         "       polyx-levels solve N [--seed S] [--jobs N] [--budget SECONDS] [--no-births]\n"
          "       polyx-levels verify [--from A] [--to B] [--jobs N] [--seed S] [--budget SECONDS] [--write-solutions]\n"
          "       polyx-levels replay [N | --from A --to B]\n"
          "  generate, verify and tolerance also take --only N,N,... (just these levels)\n"
@@ -123,6 +123,8 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions& out, st
       (a == "--aim" ? out.aimDeg : out.forcePct) = d;
     } else if (a == "--write-solutions") {
       out.writeSolutions = true;
+    } else if (a == "--no-births") {
+      out.noBirths = true;
     } else if (!haveLevel && perLevel && ParseWhole(a, 1, 320, n)) {
       out.level = static_cast<int>(n);
       haveLevel = true;
