@@ -14,6 +14,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <optional>
 #include <random>
 #include <sys/resource.h>
 #include <time.h>
@@ -76,23 +77,57 @@ class Search {
       path_.resize(depth);
     };
     std::vector<std::pair<Outcome, size_t>> results;
+    const int before = g_.ActiveCount();
+    std::optional<size_t> birth;  // the earliest shot that left more shapes than it found
     for (size_t i = 0; i < limit; ++i) {
       if (SearchClock() > deadline_) return false;
       const Outcome out = Try(cands[i]);
       ++tried_;
       if (out.status == 1) {
-        winFrame_ = out.frame;
-        return true;
+        if (!robust_ || checks_ >= kMaxRobustChecks || PathSurvivesMisses()) {
+          winFrame_ = out.frame;
+          return true;
+        }
+        // A win a person's miss would lose: kept in case no sturdier one turns up.
+        if (fallback_.empty()) fallback_ = path_, fallbackWin_ = out.frame;
       }
       back();
       results.emplace_back(out, i);
+      if (out.status == 0 && out.remaining > before && out.movesLeft > 0 &&
+          (!birth || out.frame < results[*birth].first.frame))
+        birth = results.size() - 1;
     }
-    for (const size_t i : OutcomesToFollow(results)) {
+    std::vector<size_t> follow = OutcomesToFollow(results);
+    // A board that needs a birth is won by breeding early, which leaves more shapes than any
+    // clear: the sturdy search also follows the first shots' best birth.
+    if (robust_ && birth && path_.size() - rootDepth_ < 2 &&
+        std::find(follow.begin(), follow.end(), results[*birth].second) == follow.end())
+      follow.push_back(results[*birth].second);
+    for (const size_t i : follow) {
       if (SearchClock() > deadline_) break;
       if (Apply(cands[i]) && Advance(true) == 0 && Dfs()) return true;
       back();
     }
     return false;
+  }
+
+  /// From here on, wins that a person's misses would lose are passed over while the budget
+  /// lasts (the first of them is kept, see TakeFallback); plays of the misses start here.
+  void PreferSturdyWins() {
+    robust_ = true;
+    g_.Save(root_);
+    rootLastEnd_ = lastEnd_;
+    rootDepth_ = path_.size();
+    fallback_.clear();
+    checks_ = 0;
+  }
+
+  /// When no sturdy win was found: the first win passed over, if any, as path().
+  bool TakeFallback() {
+    if (fallback_.empty()) return false;
+    path_ = fallback_;
+    winFrame_ = fallbackWin_;
+    return true;
   }
 
   std::vector<Shot> path() const { return path_; }
@@ -107,7 +142,8 @@ class Search {
     GameSession::Saved here;
     g_.Save(here);
     const long lastEnd = lastEnd_;
-    const bool ok = Dfs() && !path_.empty();
+    PreferSturdyWins();
+    const bool ok = (Dfs() && !path_.empty()) || TakeFallback();
     g_.Restore(here);
     lastEnd_ = lastEnd;
     return ok;
@@ -247,6 +283,44 @@ class Search {
     return CandidateShots(shapes, [this](const glm::vec3& p) { return g_.ScreenOf(p); }, g_.ScreenSize());
   }
 
+  // Plays the shots since the root again with each of a person's misses (±3°, ×0.9, ×1.1 and
+  // both together), each shot at the next branch point as the adaptive player takes them; true
+  // when every play wins. The caller puts the game back.
+  bool PathSurvivesMisses() {
+    ++checks_;
+    static constexpr double kMisses[][2] = {{3, 0.9}, {-3, 0.9}, {3, 1.1}, {-3, 1.1},
+                                            {3, 1.0}, {-3, 1.0}, {0, 0.9}, {0, 1.1}};
+    const std::vector<Shot> path = path_;
+    const std::vector<Shot> shots(path.begin() + static_cast<std::ptrdiff_t>(rootDepth_), path.end());
+    bool ok = true;
+    for (const auto& m : kMisses) {
+      g_.Restore(root_);
+      lastEnd_ = rootLastEnd_;
+      path_.assign(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(rootDepth_));
+      if (!(ok = PlayMissed(shots, m[0], m[1]))) break;
+    }
+    path_ = path;
+    return ok;
+  }
+
+  bool PlayMissed(const std::vector<Shot>& shots, double deg, double scale) {
+    const double turn = deg * 3.14159265358979323846 / 180.0;
+    for (const Shot& t : shots) {
+      if (!Shootable(t.shape, t.name)) return false;
+      Candidate c;
+      c.shape = t.shape;
+      c.dx = static_cast<float>(t.dx * std::cos(turn) - t.dz * std::sin(turn));
+      c.dz = static_cast<float>(t.dx * std::sin(turn) + t.dz * std::cos(turn));
+      c.force = std::min(static_cast<float>(t.force * scale), kMaxForce);
+      const int st = TakeAndSettle(c);
+      if (st != 0) return st == 1;
+    }
+    return false;
+  }
+
+  // Sturdy-win checks per search at most: past them any win is taken.
+  static constexpr int kMaxRobustChecks = 60;
+
   GameSession& g_;
   SolveOptions o_;
   double deadline_;
@@ -255,6 +329,13 @@ class Search {
   std::vector<Shot> path_;
   long tried_ = 0;
   long winFrame_ = 0;
+  bool robust_ = false;          // pass over wins a person's misses lose (PreferSturdyWins)
+  int checks_ = 0;               // of PathSurvivesMisses
+  GameSession::Saved root_;      // where the plays of the misses start
+  long rootLastEnd_ = 0;
+  size_t rootDepth_ = 0;
+  std::vector<Shot> fallback_;   // the first win passed over
+  long fallbackWin_ = 0;
 };
 
 std::string Relabelling(const GameSession& g) {
@@ -283,7 +364,9 @@ SolveResult Solve(const SolveOptions& o) {
   r.groups = static_cast<int>(kinds.size());
   r.relabelling = Relabelling(g);
   Search search(g, o, SearchClock() + o.budgetSeconds);
-  if (search.ToFirstBranch() && search.Dfs()) {
+  bool reached = search.ToFirstBranch();
+  if (reached && o.sturdy) search.PreferSturdyWins();
+  if (reached && (search.Dfs() || search.TakeFallback())) {
     r.solved = true;
     r.solution.level = o.level;
     r.solution.seed = o.seed;

@@ -22,6 +22,10 @@ struct SolveOptions {
   /// A birth ends the try as lost: whether a board can be emptied without breeding (the
   /// search's shots and their order are the same, so this is the same search without births).
   bool forbidBirths = false;
+  /// Passes over wins that a person's misses (±3°, ±10 % force) would lose while the budget
+  /// lasts, and follows a birth among the first shots; the first win passed over is the answer
+  /// when no sturdier one is found.
+  bool sturdy = true;
 };
 
 struct SolveResult {
