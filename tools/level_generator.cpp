@@ -113,11 +113,7 @@ std::string WonWithoutBirth(int level, const std::vector<std::pair<std::uint64_t
                             const std::string& dir) {
   for (const auto& [seed, sol] : found) {
     const std::optional<std::string> out = RunInChild([&, seed = seed] {
-      SolveOptions so;
-      so.level = level;
-      so.seed = seed;
-      so.levelsDir = dir;
-      so.budgetSeconds = kDesignBudget;
+      SolveOptions so = SolveOptionsFor(level, seed, dir, kDesignBudget);
       so.forbidBirths = true;
       return EncodeResult(Solve(so));
     });
@@ -189,14 +185,8 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
     int worstMoves = 0;
     for (std::uint64_t k = 0; ok && static_cast<int>(seen.size()) < kRelabellings && k < 20; ++k) {
       const std::uint64_t seed = o.seed * 100000ULL + static_cast<std::uint64_t>(variant) * 100ULL + k + 1;
-      const std::optional<std::string> out = RunInChild([&] {
-        SolveOptions so;
-        so.level = level;
-        so.seed = seed;
-        so.levelsDir = work.string();
-        so.budgetSeconds = kDesignBudget;
-        return EncodeResult(Solve(so));
-      });
+      const std::optional<std::string> out =
+          RunInChild([&] { return EncodeResult(Solve(SolveOptionsFor(level, seed, work.string(), kDesignBudget))); });
       SolveResult r;
       if (!out || !DecodeResult(*out, r)) {
         ok = false, last = "the solver died";

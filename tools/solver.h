@@ -45,6 +45,16 @@ struct SolveResult {
   std::string error;             ///< why it could not run (not: why no solution was found)
 };
 
+/// The options of a search of `level` started with `seed`, the other settings as they come.
+inline SolveOptions SolveOptionsFor(int level, std::uint64_t seed, const std::string& levelsDir, double budgetSeconds) {
+  SolveOptions so;
+  so.level = level;
+  so.seed = seed;
+  so.levelsDir = levelsDir;
+  so.budgetSeconds = budgetSeconds;
+  return so;
+}
+
 /// Searches a winning sequence of launches for `options.level` started with `options.seed`.
 SolveResult Solve(const SolveOptions& options);
 

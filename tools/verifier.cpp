@@ -127,12 +127,7 @@ int RunVerify(const ToolOptions& o) {
     const std::uint64_t seed = SeedFor(base, level, kMaxSeeds + rec.witnessTries++);
     pool.Add(
         [&o, level, seed, budget] {
-          SolveOptions so;
-          so.level = level;
-          so.seed = seed;
-          so.levelsDir = o.levelsDir;
-          so.budgetSeconds = budget;
-          const SolveResult r = Solve(so);
+          const SolveResult r = Solve(SolveOptionsFor(level, seed, o.levelsDir, budget));
           return std::string(r.solved && SurvivesMisses(r.solution, o.levelsDir) ? "1" : "0");
         },
         [&, level, seed](const std::optional<std::string>& text) {
@@ -149,14 +144,7 @@ int RunVerify(const ToolOptions& o) {
     const std::uint64_t seed = SeedFor(base, level, k);
     rec.pending += 1;
     pool.Add(
-        [&o, level, seed, budget] {
-          SolveOptions so;
-          so.level = level;
-          so.seed = seed;
-          so.levelsDir = o.levelsDir;
-          so.budgetSeconds = budget;
-          return EncodeResult(Solve(so));
-        },
+        [&o, level, seed, budget] { return EncodeResult(Solve(SolveOptionsFor(level, seed, o.levelsDir, budget))); },
         [&, level, seed](const std::optional<std::string>& text) {
           LevelRecord& r = records[level];
           r.pending -= 1;
