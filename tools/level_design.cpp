@@ -295,10 +295,10 @@ class Layout {
 // shot to clear three; a gentle shot of one b into the other breeds a third b, and then each b
 // clears an a. The other moves go to plain pairs, so a breeding board is never a chain board.
 bool BreedingBoard(Style s, const BoardArea& area, std::mt19937_64& rng, int variant, Design& d) {
-  // The birth and the three clears it makes possible, then a pair per move left; a later
-  // variant leaves a move to spare.
-  const int spare = std::min(2, variant / 3);
-  const int pairs = std::max(0, s.units - 4 - spare);
+  // The birth and the three clears it makes possible, then a pair when a move is left over and
+  // the board is not a first design set aside. A breeding board stays small: a search (and a
+  // person) tries the clears before the birth, and on a big board that takes long.
+  const int pairs = std::max(0, std::min(variant % 2 == 0 ? 1 : 0, s.units - 4));
   if (s.units < 4) return false;
   const int groups = std::max(2, std::min(s.groups, 2 + pairs));
   std::vector<DesignUnit> plan;
