@@ -480,7 +480,8 @@ Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area,
   const int relief = std::min(3, variant / 2);
   for (int round = 0; round < 200; ++round) {
     Style s = StyleFor(std::max(level, lessonLevel), limits, rng);
-    const Idea idea = IdeaFor(level);
+    // A breeding level whose board would not fit gets plain pairs, named as such.
+    const Idea idea = IdeaFor(level) == kBreed ? kPairs : IdeaFor(level);
     if (round < 150) Follow(idea, s);
     if (relief > 0) {
       s.units = std::max(1, s.units - std::min(relief, s.units / 3));
