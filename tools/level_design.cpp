@@ -78,12 +78,12 @@ Style StyleFor(int level, const DesignLimits& lim, std::mt19937_64& rng) {
 
 // The design ideas after the lessons, and which one each level follows: the first five mixed by
 // level, never more than three levels in a row on one idea; the breeding boards on levels of
-// their own, one in each stretch of about twenty from 35 on.
+// their own from 35 on, with room in their moves and clock for a birth and three clears.
 enum Idea { kPairs, kChains, kCrowded, kEdge, kLanes, kBreed, kIdeaCount };
 constexpr int kMixedIdeas = kLanes + 1;
 const char* const kIdeaNames[kIdeaCount] = {"pairs across the board", "chains for combos", "a crowded board",
                                             "shapes along the frame", "narrow lanes", kBreedingIdea};
-constexpr int kBreedingLevels[] = {35, 52, 76, 95, 118, 138, 158, 190, 196, 218, 247, 256, 276, 297, 319};
+constexpr int kBreedingLevels[] = {35, 52, 76, 95, 118, 138, 158, 190, 196, 218, 256, 276, 297};
 
 Idea IdeaFor(int level) {
   if (std::find(std::begin(kBreedingLevels), std::end(kBreedingLevels), level) != std::end(kBreedingLevels))
