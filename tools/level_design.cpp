@@ -83,7 +83,7 @@ enum Idea { kPairs, kChains, kCrowded, kEdge, kLanes, kBreed, kIdeaCount };
 constexpr int kMixedIdeas = kLanes + 1;
 const char* const kIdeaNames[kIdeaCount] = {"pairs across the board", "chains for combos", "a crowded board",
                                             "shapes along the frame", "narrow lanes", kBreedingIdea};
-constexpr int kBreedingLevels[] = {35, 52, 76, 95, 118, 138, 158, 190, 196, 218, 256, 276, 297};
+constexpr int kBreedingLevels[] = {35, 52, 76, 95, 118, 138, 158, 190, 196, 256, 276, 297};
 
 Idea IdeaFor(int level) {
   if (std::find(std::begin(kBreedingLevels), std::end(kBreedingLevels), level) != std::end(kBreedingLevels))
