@@ -76,18 +76,23 @@ Style StyleFor(int level, const DesignLimits& lim, std::mt19937_64& rng) {
   return s;
 }
 
-// The design ideas after the lessons, and which one each level follows: mixed by level, never
-// more than three levels in a row on one idea.
-enum Idea { kPairs, kChains, kCrowded, kEdge, kLanes, kIdeaCount };
+// The design ideas after the lessons, and which one each level follows: the first five mixed by
+// level, never more than three levels in a row on one idea; the breeding boards on levels of
+// their own from 35 on, with room in their moves and clock for a birth and three clears.
+enum Idea { kPairs, kChains, kCrowded, kEdge, kLanes, kBreed, kIdeaCount };
+constexpr int kMixedIdeas = kLanes + 1;
 const char* const kIdeaNames[kIdeaCount] = {"pairs across the board", "chains for combos", "a crowded board",
-                                            "shapes along the frame", "narrow lanes"};
+                                            "shapes along the frame", "narrow lanes", kBreedingIdea};
+constexpr int kBreedingLevels[] = {35, 52, 76, 95, 118, 138, 158, 190, 196, 256, 276, 297};
 
 Idea IdeaFor(int level) {
+  if (std::find(std::begin(kBreedingLevels), std::end(kBreedingLevels), level) != std::end(kBreedingLevels))
+    return kBreed;
   std::vector<int> seq;
   for (int l = 11; l <= level; ++l) {
-    int idea = static_cast<int>((static_cast<std::uint32_t>(l) * 2654435761u >> 13) % kIdeaCount);
+    int idea = static_cast<int>((static_cast<std::uint32_t>(l) * 2654435761u >> 13) % kMixedIdeas);
     const size_t n = seq.size();
-    if (n >= 2 && seq[n - 1] == idea && seq[n - 2] == idea) idea = (idea + 1) % kIdeaCount;
+    if (n >= 2 && seq[n - 1] == idea && seq[n - 2] == idea) idea = (idea + 1) % kMixedIdeas;
     seq.push_back(idea);
   }
   return seq.empty() ? kPairs : static_cast<Idea>(seq.back());
@@ -100,6 +105,7 @@ void Follow(Idea idea, Style& s) {
     case kCrowded: s.shapesCap += 4; s.unitGap = std::min(s.unitGap, 0.6f); break;
     case kEdge: s.edgeShare = std::max(s.edgeShare, 0.8f); break;
     case kLanes: s.laneRoom = std::min(s.laneRoom, 0.1f); s.unitGap = std::min(s.unitGap, 0.45f); break;
+    case kBreed: s.chainShare = 0.f; break;
     default: s.chainShare = std::min(s.chainShare, 0.2f); break;
   }
 }
@@ -188,7 +194,64 @@ class Layout {
     return false;
   }
 
+  // Places a breeding pair (two shapes of one group, close together) somewhere it fits.
+  bool PlaceBreedingPair(DesignUnit& unit) {
+    std::uniform_real_distribution<float> u01(0.f, 1.f);
+    for (int attempt = 0; attempt < 600; ++attempt) {
+      // Room around the pair for the shape born between them and for the frame.
+      const glm::vec2 mid = PickSpot(kHalf + kWallRoom + 1.2f, false);
+      const float ang = u01(rng_) * 6.2831853f;
+      const glm::vec2 dir(std::cos(ang), std::sin(ang));
+      // Centre to centre: close enough for a gentle shot, apart enough not to touch at the start.
+      const float apart = Lerp(1.7f, 2.2f, u01(rng_));
+      std::vector<glm::vec2> cells = {Rounded(mid - dir * (apart / 2.f)), Rounded(mid + dir * (apart / 2.f))};
+      bool ok = true;
+      for (const glm::vec2& c : cells) ok = ok && Inside(c, kHalf + kWallRoom) && Clear(c, s_.unitGap + 0.3f);
+      if (!ok) continue;
+      unit.cells = cells;
+      for (const glm::vec2& c : cells) placed_.push_back(c);
+      lanes_.emplace_back(cells[0], cells[1]);
+      breedAt_ = mid;
+      breedCells_ = cells;
+      return true;
+    }
+    return false;
+  }
+
+  // Places a lone shape within a shot of the breeding pair, with a clear line of fire from it.
+  bool PlaceTarget(DesignUnit& unit) {
+    std::uniform_real_distribution<float> u01(0.f, 1.f);
+    const float lane = 2.f * kHalf * 1.2f + s_.laneRoom;
+    for (int attempt = 0; attempt < 600; ++attempt) {
+      const float ang = u01(rng_) * 6.2831853f;
+      const glm::vec2 c = Rounded(breedAt_ + glm::vec2(std::cos(ang), std::sin(ang)) *
+                                                 Lerp(s_.shotMin + 0.3f, s_.shotMax, u01(rng_)));
+      bool ok = Inside(c, kHalf + kWallRoom) && Clear(c, s_.unitGap);
+      for (const glm::vec2& p : placed_) {
+        const bool own = std::find(breedCells_.begin(), breedCells_.end(), p) != breedCells_.end();
+        ok = ok && (own || SegmentDistance(p, breedAt_, c) >= lane);
+      }
+      for (const auto& [a, b] : lanes_) ok = ok && SegmentDistance(c, a, b) >= lane;
+      if (!ok) continue;
+      unit.cells = {c};
+      placed_.push_back(c);
+      lanes_.emplace_back(breedAt_, c);
+      return true;
+    }
+    return false;
+  }
+
  private:
+  static glm::vec2 Rounded(glm::vec2 c) { return {std::round(c.x * 100.f) / 100.f, std::round(c.y * 100.f) / 100.f}; }
+  bool Inside(glm::vec2 c, float room) const {
+    return c.x >= a_.minX + room && c.x <= a_.maxX - room && c.y >= a_.minZ + room && c.y <= a_.maxZ - room;
+  }
+  bool Clear(glm::vec2 c, float gap) const {
+    for (const glm::vec2& p : placed_)
+      if (BoxGap(c, p) < gap) return false;
+    return true;
+  }
+
   glm::vec2 PickSpot(float room, bool edge) {
     std::uniform_real_distribution<float> u01(0.f, 1.f);
     const float x0 = a_.minX + room, x1 = a_.maxX - room, z0 = a_.minZ + room, z1 = a_.maxZ - room;
@@ -222,7 +285,36 @@ class Layout {
   std::mt19937_64& rng_;
   std::vector<glm::vec2> placed_;                       // every shape placed so far
   std::vector<std::pair<glm::vec2, glm::vec2>> lanes_;  // shooter to first target of each unit
+  glm::vec2 breedAt_{0.f};                              // between the breeding pair
+  std::vector<glm::vec2> breedCells_;
 };
+
+// A board that cannot be emptied without a birth: two shapes of one group (b) lie close together
+// and three lone shapes of another group (a) around them, one more a than there are b. A clear
+// takes shapes in twos, and the board holds an odd number of them spread too far apart for one
+// shot to clear three; a gentle shot of one b into the other breeds a third b, and then each b
+// clears an a. The other moves go to plain pairs, so a breeding board is never a chain board.
+bool BreedingBoard(Style s, const BoardArea& area, std::mt19937_64& rng, int variant, Design& d) {
+  // The birth and the three clears it makes possible, then a pair when a move is left over and
+  // the board is not a first design set aside. A breeding board stays small: a search (and a
+  // person) tries the clears before the birth, and on a big board that takes long.
+  const int pairs = std::max(0, std::min(variant % 2 == 0 ? 1 : 0, s.units - 4));
+  if (s.units < 4) return false;
+  const int groups = std::max(2, std::min(s.groups, 2 + pairs));
+  std::vector<DesignUnit> plan;
+  plan.push_back(DesignUnit{{0, 0}, {}, UnitRole::kBreed});
+  for (int i = 0; i < 3; ++i) plan.push_back(DesignUnit{{1}, {}, UnitRole::kTarget});
+  for (int i = 0; i < pairs; ++i) plan.push_back(DesignUnit{ChainGroups(2, groups, rng), {}});
+  s.unitGap = std::max(s.unitGap, 0.7f);
+  Layout layout(area, s, rng);
+  bool placed = layout.PlaceBreedingPair(plan[0]);
+  for (size_t i = 1; i < 4 && placed; ++i) placed = layout.PlaceTarget(plan[i]);
+  for (size_t i = 4; i < plan.size() && placed; ++i) placed = layout.Place(plan[i]);
+  if (!placed) return false;
+  d.units = plan;
+  d.idea = kBreedingIdea;
+  return true;
+}
 
 DesignUnit Unit(std::vector<int> groups, std::vector<glm::vec2> cells) { return DesignUnit{std::move(groups), std::move(cells)}; }
 
@@ -323,9 +415,16 @@ bool CountsSolvable(const std::vector<int>& counts) {
 std::string CheckDesign(const Design& d, const BoardArea& area) {
   std::vector<glm::vec2> cells;
   for (const DesignUnit& u : d.units) {
-    if (u.groups.size() != u.cells.size() || u.groups.size() < 2) return "a unit needs a shooter and a target";
-    for (size_t i = 1; i < u.groups.size(); ++i)
-      if (u.groups[i] == u.groups[i - 1]) return "neighbours on a line of fire share a group";
+    if (u.groups.size() != u.cells.size()) return "a unit's groups and cells differ in number";
+    if (u.role == UnitRole::kTarget) {
+      if (u.groups.size() != 1) return "a lone target is one shape";
+    } else if (u.role == UnitRole::kBreed) {
+      if (u.groups.size() != 2 || u.groups[0] != u.groups[1]) return "a breeding pair is two shapes of one group";
+    } else {
+      if (u.groups.size() < 2) return "a unit needs a shooter and a target";
+      for (size_t i = 1; i < u.groups.size(); ++i)
+        if (u.groups[i] == u.groups[i - 1]) return "neighbours on a line of fire share a group";
+    }
     cells.insert(cells.end(), u.cells.begin(), u.cells.end());
   }
   for (const glm::vec2& c : cells)
@@ -367,6 +466,13 @@ Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area,
     }
     return lesson;
   }
+  if (IdeaFor(level) == kBreed) {
+    for (int round = 0; round < 200; ++round) {
+      Style s = StyleFor(level, limits, rng);
+      Follow(kBreed, s);
+      if (BreedingBoard(s, area, rng, variant, d) && CheckDesign(d, area).empty()) return d;
+    }
+  }
   const int lessonLevel = std::min(level, 11);
   // Each design the game set aside is followed, every second variant, by a kinder one: a unit
   // fewer than the moves (at most a third of them), so a person who misses has a move to spare,
@@ -374,7 +480,8 @@ Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area,
   const int relief = std::min(3, variant / 2);
   for (int round = 0; round < 200; ++round) {
     Style s = StyleFor(std::max(level, lessonLevel), limits, rng);
-    const Idea idea = IdeaFor(level);
+    // A breeding level whose board would not fit gets plain pairs, named as such.
+    const Idea idea = IdeaFor(level) == kBreed ? kPairs : IdeaFor(level);
     if (round < 150) Follow(idea, s);
     if (relief > 0) {
       s.units = std::max(1, s.units - std::min(relief, s.units / 3));

@@ -18,10 +18,18 @@ struct BoardArea {
   float minX = -5.f, maxX = 5.f, minZ = -7.f, maxZ = 7.f;
 };
 
+/// What a unit is for.
+enum class UnitRole {
+  kClear,   ///< a shooter and the shapes of other groups on its line of fire
+  kBreed,   ///< two shapes of one group close together: a gentle shot breeds a third
+  kTarget,  ///< one shape on its own, to be cleared by a shape bred elsewhere
+};
+
 /// One unit of a design: shapes[0] is the shooter, the rest lie on its line of fire.
 struct DesignUnit {
-  std::vector<int> groups;       ///< group of each shape; neighbours on the line differ
+  std::vector<int> groups;       ///< group of each shape; neighbours on the line differ (kClear)
   std::vector<glm::vec2> cells;  ///< board position (x, z) of each shape
+  UnitRole role = UnitRole::kClear;
 };
 
 struct Design {
@@ -47,6 +55,9 @@ Design DesignLevel(int level, const DesignLimits& limits, const BoardArea& area,
 /// The design idea a level after the lessons is drawn for ("narrow lanes", ...); empty for the
 /// lessons, which each have their own.
 std::string IdeaOfLevel(int level);
+
+/// The idea of the levels whose board cannot be emptied without a birth.
+inline constexpr const char* kBreedingIdea = "same-kind pairs that must breed";
 
 /// The game's judgement whether shapes with these per-group counts can still be cleared.
 bool CountsSolvable(const std::vector<int>& counts);

@@ -38,6 +38,8 @@ constexpr int kAdaptiveRuns = 3;
 constexpr int kAdaptiveWins = 3;
 // From this level on, a design the obvious-shot player wins is not a puzzle.
 constexpr int kObviousFrom = 11;
+// Relabellings the obvious shot is tried under beyond those the solver won.
+constexpr std::uint64_t kObviousExtraSeeds = 18;
 
 struct GateVerdict {
   std::string problem;  // empty when the design passes
@@ -63,6 +65,24 @@ GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>
     v.problem = "no solution survives ±3° and ±10% force";
     return v;
   }
+  if (level >= kObviousFrom) {
+    // The obvious shot costs no search: it is tried under many more relabellings than the
+    // solver, since verify draws relabellings of its own.
+    std::vector<std::uint64_t> seeds;
+    for (const auto& [seed, sol] : found) seeds.push_back(seed);
+    for (std::uint64_t k = 0; k < kObviousExtraSeeds; ++k) seeds.push_back(found.front().first * 7919ULL + k + 1);
+    const std::optional<std::string> t = RunInChild([&] {
+      for (const std::uint64_t seed : seeds) {
+        std::string error;
+        if (ObviousShotsWin(level, seed, dir, error)) return std::to_string(seed);
+      }
+      return std::string("none");
+    });
+    if (!t || *t != "none") {
+      v.problem = "the obvious shot wins it with seed " + (t ? *t : std::string("?"));
+      return v;
+    }
+  }
   for (const auto& [seed, sol] : found) {
     int wins = 0;
     for (int k = 0; k < kAdaptiveRuns && wins + (kAdaptiveRuns - k) >= kAdaptiveWins; ++k) {
@@ -73,6 +93,7 @@ GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>
         a.seed = s;
         a.noiseSeed = s * 31ULL + static_cast<std::uint64_t>(k) + 1;
         a.levelsDir = dir;
+        a.planBudgetSeconds = kGatePlanSeconds;
         return std::string(PlayAdaptive(a).won ? "1" : "0");
       });
       wins += t && *t == "1" ? 1 : 0;
@@ -82,18 +103,25 @@ GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>
                   " runs with seed " + std::to_string(seed);
       return v;
     }
-    if (level >= kObviousFrom) {
-      const std::optional<std::string> t = RunInChild([&, seed = seed] {
-        std::string error;
-        return std::string(ObviousShotsWin(level, seed, dir, error) ? "1" : "0");
-      });
-      if (!t || *t != "0") {
-        v.problem = "the obvious shot wins it with seed " + std::to_string(seed);
-        return v;
-      }
-    }
   }
   return v;
+}
+
+// For a board made to need a birth: the first relabelling the search wins with births
+// forbidden, as a problem; empty when none is (the board is emptied only by breeding).
+std::string WonWithoutBirth(int level, const std::vector<std::pair<std::uint64_t, Solution>>& found,
+                            const std::string& dir) {
+  for (const auto& [seed, sol] : found) {
+    const std::optional<std::string> out = RunInChild([&, seed = seed] {
+      SolveOptions so = SolveOptionsFor(level, seed, dir, kDesignBudget);
+      so.forbidBirths = true;
+      return EncodeResult(Solve(so));
+    });
+    SolveResult r;
+    if (!out || !DecodeResult(*out, r)) return "the solver died";
+    if (r.solved) return "won without a birth with seed " + std::to_string(seed);
+  }
+  return "";
 }
 
 bool WriteFile(const fs::path& path, const std::string& text, std::string& error) {
@@ -157,14 +185,8 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
     int worstMoves = 0;
     for (std::uint64_t k = 0; ok && static_cast<int>(seen.size()) < kRelabellings && k < 20; ++k) {
       const std::uint64_t seed = o.seed * 100000ULL + static_cast<std::uint64_t>(variant) * 100ULL + k + 1;
-      const std::optional<std::string> out = RunInChild([&] {
-        SolveOptions so;
-        so.level = level;
-        so.seed = seed;
-        so.levelsDir = work.string();
-        so.budgetSeconds = kDesignBudget;
-        return EncodeResult(Solve(so));
-      });
+      const std::optional<std::string> out =
+          RunInChild([&] { return EncodeResult(Solve(SolveOptionsFor(level, seed, work.string(), kDesignBudget))); });
       SolveResult r;
       if (!out || !DecodeResult(*out, r)) {
         ok = false, last = "the solver died";
@@ -191,7 +213,15 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
       rejected += " [" + std::to_string(variant) + ": " + last + "]";
       continue;
     }
-    const Solution& first = gate.kept;
+    if (d.idea == kBreedingIdea) {
+      last = WonWithoutBirth(level, found, work.string());
+      if (!last.empty()) {
+        rejected += " [" + std::to_string(variant) + ": " + last + "]";
+        continue;
+      }
+    }
+    Solution first = gate.kept;
+    first.idea = d.idea;
     fs::create_directories(o.solutionsDir);
     if (!WriteFile(fs::path(o.levelsDir) / name, text, error) ||
         !WriteFile(SolutionPath(o.solutionsDir, level), WriteSolution(first), error))

@@ -34,7 +34,7 @@ int RunSolve(const ToolOptions& o) {
   }
   std::cerr << "level " << o.level << " seed " << o.seed << ": " << r.shapes << " shapes in " << r.groups
             << " groups (" << r.relabelling << "), " << r.allowance << " moves, " << r.timeLimit << " s; "
-            << (r.solved ? "won" : "no win found") << " after " << r.tried << " shots tried in " << r.searchSeconds
+            << (r.solved ? "won" : "no win found") << (o.noBirths ? " without a birth" : "") << " after " << r.tried << " shots tried in " << r.searchSeconds
             << " s\n";
   std::fprintf(stderr, "simulated %ld frames, %.1f game seconds, in %.2f CPU seconds (this process and its children): "
                "%.0fx real time per core\n",

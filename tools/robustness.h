@@ -9,6 +9,10 @@
 
 namespace polyx {
 
+/// CPU seconds of one plan of the adaptive player when the gate plays it, in generate and
+/// verify alike.
+inline constexpr double kGatePlanSeconds = 10.0;
+
 /// The misses a stored solution is replayed with, in the order of the tolerance table.
 inline constexpr int kToleranceCases = 13;
 

@@ -10,6 +10,7 @@ namespace polyx {
 
 namespace {
 constexpr std::size_t kMaxShots = 64;
+constexpr const char* kIdeaPrefix = "# idea: ";
 
 bool Finite(double v) { return std::isfinite(v); }
 }  // namespace
@@ -17,6 +18,7 @@ bool Finite(double v) { return std::isfinite(v); }
 std::string WriteSolution(const Solution& s) {
   std::ostringstream o;
   o << "# Polyx level " << s.level << ": one way to win it\n";
+  if (!s.idea.empty()) o << kIdeaPrefix << s.idea << "\n";
   o << "level " << s.level << "\n";
   o << "seed " << s.seed << "\n";
   o << "# wait_s shape name dx dz force\n";
@@ -39,6 +41,7 @@ bool ReadSolution(const std::string& text, Solution& out, std::string& error) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t first = line.find_first_not_of(" \t");
+    if (line.rfind(kIdeaPrefix, 0) == 0) s.idea = line.substr(std::string(kIdeaPrefix).size());
     if (first == std::string::npos || line[first] == '#') continue;
     std::istringstream w(line);
     std::string key;

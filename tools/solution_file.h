@@ -3,6 +3,7 @@
 // kinds and everything else the game draws), then one launch per line with the wait before it.
 //
 //   # comment
+//   # idea: narrow lanes
 //   level 12
 //   seed 7
 //   # wait_s shape name dx dz force
@@ -12,6 +13,8 @@
 // to the finger touching the shape, a whole number of frames at the game's frame time; `shape`
 // is the shape's place among the board's shapes (placement order), `name` the name it has with
 // that seed; (dx, dz) is the board direction of the shot and `force` the aimed force (0 to 30).
+// The "# idea:" comment names the design idea the level was made for, so the variety of the
+// levels can be read from the stored files.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@ struct Solution {
   int level = 0;              ///< 1 to 320
   std::uint64_t seed = 0;     ///< the game's random seed for the attempt
   std::vector<Shot> shots;    ///< in order; at most 64
+  std::string idea;           ///< the level's design idea, when known (a comment line)
 };
 
 /// The text of a solution in the format above.

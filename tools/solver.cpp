@@ -14,8 +14,10 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <optional>
 #include <random>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace polyx {
 
@@ -24,6 +26,14 @@ namespace {
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU seconds this process has run: a search's budget is counted in these, so what it finds
+// does not depend on how many other programs share the machine.
+double SearchClock() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // CPU seconds of this process and of every child process it has reaped (theirs recursively).
@@ -56,7 +66,7 @@ class Search {
   /// Depth-first search from the current branch point; on success `path_` holds the shots and
   /// the game stands at the win. Otherwise the game is back at the branch point.
   bool Dfs() {
-    if (Now() > deadline_ || g_.MovesLeft() < 1) return false;
+    if (SearchClock() > deadline_ || g_.MovesLeft() < 1) return false;
     const std::vector<Candidate> cands = Candidates();
     const size_t limit = std::min(cands.size(), kEvaluatePerNode);
     GameSession::Saved here;
@@ -69,23 +79,57 @@ class Search {
       path_.resize(depth);
     };
     std::vector<std::pair<Outcome, size_t>> results;
+    const int before = g_.ActiveCount();
+    std::optional<size_t> birth;  // the earliest shot that left more shapes than it found
     for (size_t i = 0; i < limit; ++i) {
-      if (Now() > deadline_) return false;
+      if (SearchClock() > deadline_) return false;
       const Outcome out = Try(cands[i]);
       ++tried_;
       if (out.status == 1) {
-        winFrame_ = out.frame;
-        return true;
+        if (!robust_ || checks_ >= kMaxRobustChecks || PathSurvivesMisses()) {
+          winFrame_ = out.frame;
+          return true;
+        }
+        // A win a person's miss would lose: kept in case no sturdier one turns up.
+        if (fallback_.empty()) fallback_ = path_, fallbackWin_ = out.frame;
       }
       back();
       results.emplace_back(out, i);
+      if (out.status == 0 && out.remaining > before && out.movesLeft > 0 &&
+          (!birth || out.frame < results[*birth].first.frame))
+        birth = results.size() - 1;
     }
-    for (const size_t i : OutcomesToFollow(results)) {
-      if (Now() > deadline_) break;
+    std::vector<size_t> follow = OutcomesToFollow(results);
+    // A board that needs a birth is won by breeding early, which leaves more shapes than any
+    // clear: the sturdy search also follows the first shots' best birth.
+    if (robust_ && birth && path_.size() - rootDepth_ < 2 &&
+        std::find(follow.begin(), follow.end(), results[*birth].second) == follow.end())
+      follow.push_back(results[*birth].second);
+    for (const size_t i : follow) {
+      if (SearchClock() > deadline_) break;
       if (Apply(cands[i]) && Advance(true) == 0 && Dfs()) return true;
       back();
     }
     return false;
+  }
+
+  /// From here on, wins that a person's misses would lose are passed over while the budget
+  /// lasts (the first of them is kept, see TakeFallback); plays of the misses start here.
+  void PreferSturdyWins() {
+    robust_ = true;
+    g_.Save(root_);
+    rootLastEnd_ = lastEnd_;
+    rootDepth_ = path_.size();
+    fallback_.clear();
+    checks_ = 0;
+  }
+
+  /// When no sturdy win was found: the first win passed over, if any, as path().
+  bool TakeFallback() {
+    if (fallback_.empty()) return false;
+    path_ = fallback_;
+    winFrame_ = fallbackWin_;
+    return true;
   }
 
   std::vector<Shot> path() const { return path_; }
@@ -100,7 +144,8 @@ class Search {
     GameSession::Saved here;
     g_.Save(here);
     const long lastEnd = lastEnd_;
-    const bool ok = Dfs() && !path_.empty();
+    PreferSturdyWins();
+    const bool ok = (Dfs() && !path_.empty()) || TakeFallback();
     g_.Restore(here);
     lastEnd_ = lastEnd;
     return ok;
@@ -164,29 +209,36 @@ class Search {
   // 2 when lost or out of time.
   int Advance(bool afterLaunch) {
     long quiet = 0;
+    std::vector<bool> active = o_.forbidBirths ? ActiveMask() : std::vector<bool>{};
     for (;;) {
       if (g_.Won()) return g_.TimeLeft() > 0.f ? 1 : 2;
       if (!g_.Running()) return 2;
       if (g_.TimeLeft() <= 0.f) return 2;
       if (branch_.Reached(g_.FrameNumber() - lastEnd_, quiet, afterLaunch, HasShooter(), g_.MovesLeft())) return 0;
-      const std::vector<ShapeView> before = o_.forbidBirths ? g_.Shapes() : std::vector<ShapeView>{};
       g_.Frames(1);
-      if (o_.forbidBirths && Born(before)) return 2;
       quiet = g_.Moving() ? 0 : quiet + 1;
+      if (o_.forbidBirths && Born(active)) return 2;
     }
   }
 
-  bool HasShooter() const { return g_.AnyShooter(); }
-
-  // A shape came onto the board since `before`: a new one, or a pooled one made active again.
-  // Only a birth places shapes during play.
-  bool Born(const std::vector<ShapeView>& before) const {
-    const std::vector<ShapeView> now = g_.Shapes();
-    if (now.size() > before.size()) return true;
-    for (size_t i = 0; i < now.size(); ++i)
-      if (now[i].active && !before[i].active) return true;
-    return false;
+  // Which of the level manager's shapes are on the board.
+  std::vector<bool> ActiveMask() const {
+    std::vector<bool> m;
+    for (const ShapeView& s : g_.Shapes()) m.push_back(s.active);
+    return m;
   }
+
+  // True when a shape came onto the board since `before` was taken (a birth: a new shape, or a
+  // pooled one made active again); `before` becomes the board as it is now.
+  bool Born(std::vector<bool>& before) const {
+    std::vector<bool> now = ActiveMask();
+    bool born = false;
+    for (size_t i = 0; i < now.size(); ++i) born = born || (now[i] && (i >= before.size() || !before[i]));
+    before = std::move(now);
+    return born;
+  }
+
+  bool HasShooter() const { return g_.AnyShooter(); }
 
   bool Shootable(int index, const std::string& name) const {
     const std::vector<ShapeView> shapes = g_.Shapes();
@@ -233,6 +285,44 @@ class Search {
     return CandidateShots(shapes, [this](const glm::vec3& p) { return g_.ScreenOf(p); }, g_.ScreenSize());
   }
 
+  // Plays the shots since the root again with each of a person's misses (±3°, ×0.9, ×1.1 and
+  // both together), each shot at the next branch point as the adaptive player takes them; true
+  // when every play wins. The caller puts the game back.
+  bool PathSurvivesMisses() {
+    ++checks_;
+    static constexpr double kMisses[][2] = {{3, 0.9}, {-3, 0.9}, {3, 1.1}, {-3, 1.1},
+                                            {3, 1.0}, {-3, 1.0}, {0, 0.9}, {0, 1.1}};
+    const std::vector<Shot> path = path_;
+    const std::vector<Shot> shots(path.begin() + static_cast<std::ptrdiff_t>(rootDepth_), path.end());
+    bool ok = true;
+    for (const auto& m : kMisses) {
+      g_.Restore(root_);
+      lastEnd_ = rootLastEnd_;
+      path_.assign(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(rootDepth_));
+      if (!(ok = PlayMissed(shots, m[0], m[1]))) break;
+    }
+    path_ = path;
+    return ok;
+  }
+
+  bool PlayMissed(const std::vector<Shot>& shots, double deg, double scale) {
+    const double turn = deg * 3.14159265358979323846 / 180.0;
+    for (const Shot& t : shots) {
+      if (!Shootable(t.shape, t.name)) return false;
+      Candidate c;
+      c.shape = t.shape;
+      c.dx = static_cast<float>(t.dx * std::cos(turn) - t.dz * std::sin(turn));
+      c.dz = static_cast<float>(t.dx * std::sin(turn) + t.dz * std::cos(turn));
+      c.force = std::min(static_cast<float>(t.force * scale), kMaxForce);
+      const int st = TakeAndSettle(c);
+      if (st != 0) return st == 1;
+    }
+    return false;
+  }
+
+  // Sturdy-win checks per search at most: past them any win is taken.
+  static constexpr int kMaxRobustChecks = 60;
+
   GameSession& g_;
   SolveOptions o_;
   double deadline_;
@@ -241,6 +331,13 @@ class Search {
   std::vector<Shot> path_;
   long tried_ = 0;
   long winFrame_ = 0;
+  bool robust_ = false;          // pass over wins a person's misses lose (PreferSturdyWins)
+  int checks_ = 0;               // of PathSurvivesMisses
+  GameSession::Saved root_;      // where the plays of the misses start
+  long rootLastEnd_ = 0;
+  size_t rootDepth_ = 0;
+  std::vector<Shot> fallback_;   // the first win passed over
+  long fallbackWin_ = 0;
 };
 
 std::string Relabelling(const GameSession& g) {
@@ -268,8 +365,10 @@ SolveResult Solve(const SolveOptions& o) {
   r.shapes = g.ActiveCount();
   r.groups = static_cast<int>(kinds.size());
   r.relabelling = Relabelling(g);
-  Search search(g, o, t0 + o.budgetSeconds);
-  if (search.ToFirstBranch() && search.Dfs()) {
+  Search search(g, o, SearchClock() + o.budgetSeconds);
+  bool reached = search.ToFirstBranch();
+  if (reached && o.sturdy) search.PreferSturdyWins();
+  if (reached && (search.Dfs() || search.TakeFallback())) {
     r.solved = true;
     r.solution.level = o.level;
     r.solution.seed = o.seed;
@@ -342,7 +441,7 @@ AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   so.level = o.level;
   so.seed = o.seed;
   so.levelsDir = o.levelsDir;
-  Search search(g, so, Now() + o.planBudgetSeconds);
+  Search search(g, so, SearchClock() + o.planBudgetSeconds);
   std::mt19937_64 rng(o.noiseSeed * 0x9E3779B97F4A7C15ULL + 1);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
@@ -350,7 +449,7 @@ AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   while (status == 0) {
     // The plan's rest is kept while it still wins from the board as it really is.
     if (!search.RestWins(rest)) {
-      if (!search.Plan(Now() + o.planBudgetSeconds)) {
+      if (!search.Plan(SearchClock() + o.planBudgetSeconds)) {
         r.end = "no plan found from " + std::to_string(g.ActiveCount()) + " shapes with " +
                 std::to_string(g.MovesLeft()) + " moves";
         break;
@@ -382,7 +481,7 @@ bool ObviousShotsWin(int level, std::uint64_t seed, const std::string& levelsDir
   so.level = level;
   so.seed = seed;
   so.levelsDir = levelsDir;
-  Search search(g, so, Now() + 1e9);
+  Search search(g, so, SearchClock() + 1e9);
   int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
   Candidate c;
   while (status == 0 && search.ObviousShot(c)) status = search.TakeAndSettle(c);

@@ -18,10 +18,14 @@ struct SolveOptions {
   int level = 1;                 ///< 1 to 320
   std::uint64_t seed = 1;        ///< the game's seed: fixes the relabelling of kinds
   std::string levelsDir;         ///< folder of levelNNN.txt
-  double budgetSeconds = 120.0;  ///< wall-clock limit of the search
-  /// A line in which two shapes of one kind breed is not followed: shows whether a board can be
-  /// won without a birth.
+  double budgetSeconds = 120.0;  ///< limit of the search in CPU seconds of its process
+  /// A birth ends the try as lost: whether a board can be emptied without breeding (the
+  /// search's shots and their order are the same, so this is the same search without births).
   bool forbidBirths = false;
+  /// Passes over wins that a person's misses (±3°, ±10 % force) would lose while the budget
+  /// lasts, and follows a birth among the first shots; the first win passed over is the answer
+  /// when no sturdier one is found.
+  bool sturdy = true;
   /// Shortest time between shots, seconds; 0: kMinGap. A slower player than the one the levels
   /// are made for.
   double gapSeconds = 0.0;
@@ -43,6 +47,16 @@ struct SolveResult {
   std::string relabelling;       ///< kind prefix of each starting shape, in placement order
   std::string error;             ///< why it could not run (not: why no solution was found)
 };
+
+/// The options of a search of `level` started with `seed`, the other settings as they come.
+inline SolveOptions SolveOptionsFor(int level, std::uint64_t seed, const std::string& levelsDir, double budgetSeconds) {
+  SolveOptions so;
+  so.level = level;
+  so.seed = seed;
+  so.levelsDir = levelsDir;
+  so.budgetSeconds = budgetSeconds;
+  return so;
+}
 
 /// Searches a winning sequence of launches for `options.level` started with `options.seed`.
 SolveResult Solve(const SolveOptions& options);
@@ -74,7 +88,7 @@ struct AdaptiveOptions {
   double aimDeg = 3.0;
   double forcePct = 10.0;
   std::string levelsDir;
-  double planBudgetSeconds = 20.0;  ///< wall clock of one plan
+  double planBudgetSeconds = 20.0;  ///< CPU seconds of one plan
 };
 
 struct AdaptiveResult {

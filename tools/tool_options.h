@@ -18,11 +18,11 @@ struct ToolOptions {
   std::string levelsDir;        ///< folder of level files
   std::string solutionsDir;     ///< folder of stored solutions
   bool writeSolutions = false;  ///< verify: store one solution per level
+  bool noBirths = false;        ///< solve: a birth on the board ends the try as lost
   std::set<int> only;           ///< generate, verify, tolerance: just these levels of the range (empty: all)
   int runs = 3;                 ///< noisy: runs per level
   double aimDeg = 3.0;          ///< noisy: largest aim miss, degrees
   double forcePct = 10.0;       ///< noisy: largest force miss, percent
-  bool noBirths = false;        ///< solve: follow no line in which shapes breed
   double gapSeconds = 0.0;      ///< solve: shortest time between shots (0: a person's pace)
 };
 

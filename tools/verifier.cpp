@@ -28,6 +28,9 @@ constexpr int kAdaptiveRuns = 3;
 constexpr int kAdaptiveWins = 2;
 // From this level on, a level the obvious-shot player wins is not a puzzle.
 constexpr int kObviousFrom = 11;
+// When no relabelling's first solution survives a person's misses: further seeds solved in
+// search of one that does (the gate asks for one such solution, not that the first found is).
+constexpr int kWitnessSeeds = 8;
 
 // What the gate found for one relabelling of a level.
 struct GateResult {
@@ -45,6 +48,8 @@ struct LevelRecord {
   int nextK = 0;                                      // seeds handed out so far
   int pending = 0;                                    // solves running or queued
   bool crashed = false;                               // a solver child died
+  int witnessTries = 0;                               // further seeds solved for a robust solution
+  bool witness = false;                               // one of them survives a person's misses
   bool Done() const { return static_cast<int>(byRelabelling.size()) >= kRelabellings; }
 };
 
@@ -82,7 +87,7 @@ GateResult MeasureGate(int level, std::uint64_t seed, const Solution& solution, 
     a.aimDeg = 3.0;
     a.forcePct = 10.0;
     a.levelsDir = o.levelsDir;
-    a.planBudgetSeconds = 10.0;
+    a.planBudgetSeconds = kGatePlanSeconds;
     g.adaptiveWins += PlayAdaptive(a).won ? 1 : 0;
     g.adaptiveRuns += 1;
   }
@@ -110,20 +115,36 @@ int RunVerify(const ToolOptions& o) {
   std::map<int, LevelRecord> records;
   ChildPool pool(o.jobs);
   const double budget = o.budget > 0 ? o.budget : 120.0;
+  // Another seed's solution, when every relabelling is gated and none of their solutions
+  // survives a person's misses.
+  std::function<void(int)> addWitness = [&](int level) {
+    LevelRecord& rec = records[level];
+    if (rec.witness || rec.witnessTries >= kWitnessSeeds || !rec.Done() ||
+        static_cast<int>(rec.gate.size()) < kRelabellings)
+      return;
+    for (const auto& [lab, g] : rec.gate)
+      if (g.tolerant) return;
+    const std::uint64_t seed = SeedFor(base, level, kMaxSeeds + rec.witnessTries++);
+    pool.Add(
+        [&o, level, seed, budget] {
+          const SolveResult r = Solve(SolveOptionsFor(level, seed, o.levelsDir, budget));
+          return std::string(r.solved && SurvivesMisses(r.solution, o.levelsDir) ? "1" : "0");
+        },
+        [&, level, seed](const std::optional<std::string>& text) {
+          const bool ok = text && *text == "1";
+          std::fprintf(stderr, "level %3d seed %-8llu %s\n", level, static_cast<unsigned long long>(seed),
+                       ok ? "a solution that survives the misses" : "no solution that survives the misses");
+          records[level].witness = records[level].witness || ok;
+          addWitness(level);
+        });
+  };
   std::function<void(int)> add = [&](int level) {
     LevelRecord& rec = records[level];
     const int k = rec.nextK++;
     const std::uint64_t seed = SeedFor(base, level, k);
     rec.pending += 1;
     pool.Add(
-        [&o, level, seed, budget] {
-          SolveOptions so;
-          so.level = level;
-          so.seed = seed;
-          so.levelsDir = o.levelsDir;
-          so.budgetSeconds = budget;
-          return EncodeResult(Solve(so));
-        },
+        [&o, level, seed, budget] { return EncodeResult(Solve(SolveOptionsFor(level, seed, o.levelsDir, budget))); },
         [&, level, seed](const std::optional<std::string>& text) {
           LevelRecord& r = records[level];
           r.pending -= 1;
@@ -152,6 +173,7 @@ int RunVerify(const ToolOptions& o) {
                      GateResult g;
                      if (!gate || !DecodeGate(*gate, g)) records[level].crashed = true;
                      records[level].gate[lab] = g;
+                     addWitness(level);
                    });
         });
   };
@@ -203,19 +225,21 @@ int RunVerify(const ToolOptions& o) {
     if (rec.crashed) why = "a solver died";
     else if (!allWon) why = std::to_string(won) + " of " + std::to_string(distinct) + " relabellings won";
     else if (!gated) why = "the gate did not finish";
-    else if (tolerant == 0) why = "no solution survives a person's misses";
+    else if (tolerant == 0 && !rec.witness) why = "no solution survives a person's misses";
     else if (!adaptiveOk) why = "the adaptive player loses it";
     else if (obvious > 0) why = "the obvious shot wins it";
     const bool ok = why.empty();
-    char allow[32], adapt[16];
+    char allow[32], adapt[32], toler[32];
+    // "+": a further seed's solution survives the misses where no relabelling's first one did.
+    std::snprintf(toler, sizeof toler, "%d/%d%s", tolerant, won, rec.witness ? "+" : "");
     std::snprintf(allow, sizeof allow, "%d/%.0fs", allowance, limit);
     std::snprintf(adapt, sizeof adapt, "%d/%d", adaptiveWon, adaptiveRuns);
-    std::printf("%5d %6d %6d %9s %6d %6d %7.2fs %7.1fs %3d/%d %8s %7d  %s\n", level, shapes, groups, allow,
-                won ? movMin : 0, movMax, timeMax, search, tolerant, won, adapt, obvious,
+    std::printf("%5d %6d %6d %9s %6d %6d %7.2fs %7.1fs %5s %8s %7d  %s\n", level, shapes, groups, allow,
+                won ? movMin : 0, movMax, timeMax, search, toler, adapt, obvious,
                 ok ? "passes" : why.c_str());
     Bin& b = bins[(level - 1) / 20 * 20 + 1];
     b.levels += 1, b.passed += ok ? 1 : 0, b.allowed += allowance, b.used += movMax, b.shapes += shapes,
-        b.kinds += groups, b.tolerant += tolerant > 0 ? 1 : 0, b.adaptiveWon += adaptiveWon,
+        b.kinds += groups, b.tolerant += tolerant > 0 || rec.witness ? 1 : 0, b.adaptiveWon += adaptiveWon,
         b.adaptiveRuns += adaptiveRuns, b.obvious += obvious > 0 ? 1 : 0;
     b.timeUsed += timeMax, b.timeLimit += limit;
     if (ok) {
@@ -226,10 +250,12 @@ int RunVerify(const ToolOptions& o) {
         std::uint64_t bestSeed = ~0ULL;
         for (const auto& [lab, seed] : rec.seedOf)
           if (seed < bestSeed && rec.gate[lab].tolerant) bestSeed = seed, best = lab;
-        std::filesystem::create_directories(o.solutionsDir);
-        const std::string path = SolutionPath(o.solutionsDir, level);
-        std::ofstream(path + ".tmp") << WriteSolution(rec.byRelabelling[best].solution);
-        std::filesystem::rename(path + ".tmp", path);
+        if (!best.empty()) {
+          std::filesystem::create_directories(o.solutionsDir);
+          const std::string path = SolutionPath(o.solutionsDir, level);
+          std::ofstream(path + ".tmp") << WriteSolution(rec.byRelabelling[best].solution);
+          std::filesystem::rename(path + ".tmp", path);
+        }
       }
     } else {
       failedLevels.push_back(level);
