@@ -31,6 +31,8 @@ SolveResult SolveLesson(int level, std::uint64_t seed, bool forbidBirths) {
   o.levelsDir = kLevels;
   o.budgetSeconds = 60.0;
   o.forbidBirths = forbidBirths;
+  // Whether the board can be won at all is the question here, not how sturdy the win is.
+  o.sturdy = false;
   return Solve(o);
 }
 
