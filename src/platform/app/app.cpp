@@ -12,6 +12,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/storage/resources.h"
 #include "platform/ui/widgets.h"
+#include "platform/window/window.h"
 
 #include <cerrno>
 #include <chrono>
@@ -140,6 +141,7 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   // slow part of a windowed start, are read beside it. A device that opens plays samples.
   LoadedSounds sounds;
   std::optional<host::Background> loadingSounds;
+  if (!config.headless) Window::LimitDriverThreads();  // before the first other thread
   if (!config.headless)
     loadingSounds.emplace(
         [&sounds, &resources = *resources_, dir = dataDir_] { sounds = ReadSounds(resources, dir, true); });

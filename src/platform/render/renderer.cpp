@@ -1,5 +1,7 @@
 #include "platform/render/renderer.h"
 
+#include "platform/render/background_cover.h"
+
 #include "platform/render/edge_tiles.h"
 #include "platform/render/effects_batch.h"
 #include "platform/render/gl_program.h"
@@ -15,6 +17,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -223,7 +226,12 @@ struct Renderer::Impl {
         glGenBuffers(1, &effectsIndices.id);
         glGenBuffers(1, &uiVertices.id);
         glGenBuffers(1, &uiIndices.id);
-        glGenVertexArrays(1, &emptyVao);
+        glGenBuffers(1, &backgroundVertices.id);
+        glGenVertexArrays(1, &backgroundVao);
+        glBindVertexArray(backgroundVao);
+        glBindBuffer(GL_ARRAY_BUFFER, backgroundVertices.id);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
         glGenBuffers(1, &edgeVertices.id);
         glGenVertexArrays(1, &edgeVao);
         glBindVertexArray(edgeVao);
@@ -243,9 +251,9 @@ struct Renderer::Impl {
         DeleteSceneTargets();
         glDeleteVertexArrays(1, &uiVao);
         glDeleteVertexArrays(1, &effectsVao);
-        glDeleteVertexArrays(1, &emptyVao);
         glDeleteVertexArrays(1, &edgeVao);
-        for (GLuint b : {instanceBuffer.id, edgeVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
+        glDeleteVertexArrays(1, &backgroundVao);
+        for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
         if (shadowFbo != 0) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTexture != 0) glDeleteTextures(1, &shadowTexture);
@@ -497,12 +505,50 @@ struct Renderer::Impl {
         glClear(c.gradientBackground ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    // Drawn first over the whole screen, in place of clearing the colour, with no depth test: a
-    // software rasteriser pays more for testing every sample of a screen-wide triangle against
-    // the meshes' depth than for shading this gradient everywhere.
-    void DrawBackground(const RenderFrame& frame) {
+    // The outline on screen (pixels) of the largest opaque board plane of this frame's meshes, all
+    // of it in front of the eye; false when there is none.
+    bool BoardOutline(const RenderFrame& frame, std::array<glm::vec2, 4>& outline) const {
+        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        const glm::vec2 size(frame.target.framebufferSize);
+        float best = 0.0f;
+        for (const Keyed& k : keyed) {
+            if (k.mesh != boardMesh || k.blended) continue;
+            const glm::mat4 toClip = viewProjection * k.draw->model;
+            std::array<glm::vec2, 4> px;
+            bool inFront = true;
+            const glm::vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+            for (std::size_t i = 0; i < 4; ++i) {
+                const glm::vec4 q = toClip * glm::vec4(corners[i].x, 0.0f, corners[i].y, 1.0f);
+                if (q.w <= 1e-4f) { inFront = false; break; }
+                px[i] = (glm::vec2(q) / q.w * 0.5f + 0.5f) * size;
+            }
+            if (!inFront) continue;
+            float area = 0.0f;
+            for (std::size_t i = 0; i < 4; ++i) area += px[i].x * px[(i + 1) % 4].y - px[i].y * px[(i + 1) % 4].x;
+            if (std::abs(area) > best) best = std::abs(area), outline = px;
+        }
+        return best > 0.0f;
+    }
+
+    // Drawn first, in place of clearing the colour, with no depth test: a software rasteriser pays
+    // more for testing every sample of a screen-wide triangle against the meshes' depth than for
+    // shading the gradient. Where an opaque board will cover the screen (`meshesDrawn`, the
+    // scene's frame), only the screen around it is shaded: the pixels inside its outline would be
+    // painted twice.
+    void DrawBackground(const RenderFrame& frame, bool meshesDrawn) {
         const CameraView& c = frame.camera;
         if (!c.gradientBackground) return;
+        const glm::vec2 size = glm::max(glm::vec2(frame.target.framebufferSize), glm::vec2(1.0f));
+        backgroundCorners.clear();
+        std::array<glm::vec2, 4> outline;
+        // Pulled in by a pixel and a half: the rim's pixels get the gradient too, whichever way
+        // the board's own triangles round them.
+        if (meshesDrawn && BoardOutline(frame, outline)) backgroundCorners = CoverOutside(outline, size, 1.5f);
+        if (backgroundCorners.empty()) {
+            backgroundCorners = {{-1.0f, -1.0f}, {3.0f, -1.0f}, {-1.0f, 3.0f}};  // one triangle over the screen
+        } else {
+            for (glm::vec2& p : backgroundCorners) p = p / size * 2.0f - 1.0f;
+        }
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
@@ -510,9 +556,10 @@ struct Renderer::Impl {
         backgroundProgram.Use();
         glUniform4fv(backgroundProgram.Uniform("uTop"), 1, glm::value_ptr(c.clearColour));
         glUniform4fv(backgroundProgram.Uniform("uBottom"), 1, glm::value_ptr(c.clearColourBottom));
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        Count(1);
+        backgroundVertices.Upload(GL_ARRAY_BUFFER, backgroundCorners.data(), backgroundCorners.size() * sizeof(glm::vec2));
+        glBindVertexArray(backgroundVao);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(backgroundCorners.size()));
+        Count(static_cast<int>(backgroundCorners.size() / 3));
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
     }
@@ -798,7 +845,7 @@ struct Renderer::Impl {
             glScissor(part.x, part.y, part.z, part.w);
         }
         Clear(frame);
-        DrawBackground(frame);
+        DrawBackground(frame, true);
         DrawMeshes(frame, false);
         DrawMeshes(frame, true);
         if (!edgeFilter) DrawEffects(frame);
@@ -895,7 +942,7 @@ struct Renderer::Impl {
             glViewport(0, 0, size.x, size.y);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             Clear(frame);
-            DrawBackground(frame);
+            DrawBackground(frame, false);
         } else if (UiHidesScene(frame)) {
             // A panel over the whole screen (the welcome panel) hides the scene: only the UI is
             // drawn. On the second and third such frames the scene is drawn once, unseen, so that
@@ -973,7 +1020,7 @@ struct Renderer::Impl {
     GLuint fontTexture = 0, iconTexture = 0;             // atlases, owned
     int shadowSize;                                      // texels per side of the shadow map
     GLuint shadowTexture = 0, shadowFbo = 0;             // the sun's depth map, owned
-    GLuint emptyVao = 0, effectsVao = 0, uiVao = 0;      // owned
+    GLuint effectsVao = 0, uiVao = 0;                    // owned
     StreamBuffer instanceBuffer, effectsVertices, effectsIndices, uiVertices, uiIndices;
     std::vector<DrawGroup> groups;                       // this frame's main-pass groups
     std::vector<DrawGroup> shadowGroups;                 // this frame's caster groups
@@ -984,6 +1031,9 @@ struct Renderer::Impl {
     EdgeTiles edgeTiles;                                 // where this frame's edges can be
     std::vector<glm::vec2> edgeCorners;                  // their rects as triangles, kept for its capacity
     StreamBuffer edgeVertices;                           // edgeCorners on the GPU
+    std::vector<glm::vec2> backgroundCorners;            // the gradient's triangles, clip space, kept for its capacity
+    StreamBuffer backgroundVertices;                     // backgroundCorners on the GPU
+    GLuint backgroundVao = 0;                            // owned
     GLuint edgeVao = 0;                                  // owned
     bool shadowMapValid = false;                         // the map holds shadowMapCasters seen from shadowMapSun
     glm::mat4 shadowMapSun{1.0f};                        // the sun's view the map was drawn with

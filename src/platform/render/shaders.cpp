@@ -116,12 +116,11 @@ void main() {}
 )";
 
 const char* const kBackgroundVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;  // clip space
 out float vHeight;
 void main() {
-    // One triangle covering the screen, made from the vertex index.
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vHeight = p.y * 0.5 + 0.5;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vHeight = aPosition.y * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 1.0, 1.0);
 }
 )";
 

@@ -2,7 +2,11 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace polyx {
 namespace {
@@ -23,7 +27,18 @@ void SetContextAttributes(int msaaSamples) {
 
 }  // namespace
 
+std::optional<int> DriverThreadsToSet(const char* current, unsigned cores) {
+    if (current != nullptr || cores == 0) return std::nullopt;  // set by the user, or no count to go by
+    return static_cast<int>(std::min(cores, 4u));
+}
+
+void Window::LimitDriverThreads() {
+    if (const std::optional<int> n = DriverThreadsToSet(std::getenv("LP_NUM_THREADS"), std::thread::hardware_concurrency()))
+        ::setenv("LP_NUM_THREADS", std::to_string(*n).c_str(), 0);
+}
+
 Window::Window(const WindowOptions& options) {
+    LimitDriverThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
     Uint32 flags = SDL_WINDOW_OPENGL;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <glm/glm.hpp>
 
+#include <optional>
 #include <string>
 
 namespace polyx {
@@ -24,8 +25,22 @@ struct WindowOptions {
     int msaaSamples = 0;          ///< multisampling of the default framebuffer; 0 = none (falls back to 0)
 };
 
+/// How many raster threads the software GL driver should get when the environment does not say
+/// (`current` is the LP_NUM_THREADS value found, or null): at most 4, however many cores there
+/// are. The driver otherwise starts one per core, and at this game's sizes the extra ones only
+/// wake, wait and hand work on: with 15 of them a frame costs about half as much CPU again as with
+/// 4, for no frame that 4 cannot finish in time. Nothing when the environment already sets it
+/// or the number of cores is unknown (0).
+std::optional<int> DriverThreadsToSet(const char* current, unsigned cores);
+
 class Window {
 public:
+    /// Caps the software GL driver's raster threads (see DriverThreadsToSet) unless the
+    /// environment sets their number. It edits the environment, so it must run before the
+    /// program starts other threads; the constructor calls it too, for programs that open a
+    /// window first thing.
+    static void LimitDriverThreads();
+
     /// Opens the window and makes its GL ES 3.0 context current on this thread. Throws
     /// std::runtime_error with SDL's reason when no window or context can be had (no display,
     /// no GLES driver).
