@@ -226,19 +226,8 @@ struct Renderer::Impl {
         glGenBuffers(1, &effectsIndices.id);
         glGenBuffers(1, &uiVertices.id);
         glGenBuffers(1, &uiIndices.id);
-        glGenBuffers(1, &backgroundVertices.id);
-        glGenVertexArrays(1, &backgroundVao);
-        glBindVertexArray(backgroundVao);
-        glBindBuffer(GL_ARRAY_BUFFER, backgroundVertices.id);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
-        glGenBuffers(1, &edgeVertices.id);
-        glGenVertexArrays(1, &edgeVao);
-        glBindVertexArray(edgeVao);
-        glBindBuffer(GL_ARRAY_BUFFER, edgeVertices.id);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
-        glBindVertexArray(0);
+        CreatePointsVao(backgroundVertices, backgroundVao);
+        CreatePointsVao(edgeVertices, edgeVao);
         CreateEffectsVao();
         CreateUiVao();
         // Every frame draws the UI: its programs are compiled now, so a driver that cannot
@@ -293,6 +282,17 @@ struct Renderer::Impl {
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("shadow map framebuffer is incomplete");
+    }
+
+    // A buffer of 2D points (clip space) and the vertex array that reads it as attribute 0.
+    static void CreatePointsVao(StreamBuffer& points, GLuint& vao) {
+        glGenBuffers(1, &points.id);
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, points.id);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+        glBindVertexArray(0);
     }
 
     void CreateEffectsVao() {
