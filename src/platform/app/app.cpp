@@ -141,10 +141,11 @@ bool App::Init(const AppConfig& config, const std::function<void(ComponentRegist
   // slow part of a windowed start, are read beside it. A device that opens plays samples.
   LoadedSounds sounds;
   std::optional<host::Background> loadingSounds;
-  if (!config.headless) Window::LimitDriverThreads();  // before the first other thread
-  if (!config.headless)
+  if (!config.headless) {
+    Window::LimitDriverThreads();  // it edits the environment: before the first other thread
     loadingSounds.emplace(
         [&sounds, &resources = *resources_, dir = dataDir_] { sounds = ReadSounds(resources, dir, true); });
+  }
 
   if (!config.headless) {
     AppConfig windowed = config;
