@@ -129,7 +129,7 @@ class Search {
   /// board the obvious shots cannot win may still be won by a person who aims off the middle.
   bool DfsThenWider() {
     if (Dfs()) return true;
-    if (!o_.widen || SearchClock() > deadline_) return false;
+    if (!o_.widen || o_.forbidBirths || SearchClock() > deadline_) return false;
     wide_ = true;
     checks_ = 0;
     const bool won = Dfs();
@@ -316,7 +316,7 @@ class Search {
     std::vector<BoardShape> shapes;
     for (const ShapeView& s : g_.ActiveShapes())
       shapes.push_back(BoardShape{s.index, s.kind, s.pos, s.mature, s.removed, g_.MagMultiplier(s.index)});
-    static const ShotSpread kWider{{4.f, -4.f, 8.f, -8.f}, {8.f, 12.f}};
+    static const ShotSpread kWider{{4.f, -4.f, 8.f, -8.f}, {1.3f, 2.4f}};
     return CandidateShots(shapes, [this](const glm::vec3& p) { return g_.ScreenOf(p); }, g_.ScreenSize(),
                           wide_ ? kWider : ShotSpread{});
   }

@@ -79,7 +79,7 @@ std::vector<ShotCandidate> CandidateShots(const std::vector<BoardShape>& all, co
       if (maxF < 2.f) continue;
       std::vector<float> forces;
       std::vector<float> tryForces = {16.f, maxF, 24.f, need * 1.7f, need};
-      tryForces.insert(tryForces.end(), spread.extraForces.begin(), spread.extraForces.end());
+      for (float k : spread.forceFactors) tryForces.push_back(need * k);
       for (float f : tryForces) {
         f = std::min(std::round(f * 10.f) / 10.f, maxF);
         if (f < 2.f) continue;

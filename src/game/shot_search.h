@@ -58,7 +58,7 @@ using ScreenOfFn = std::function<std::optional<glm::vec2>(const glm::vec3&)>;
 /// obvious shots tries these; the hint keeps to the first look.
 struct ShotSpread {
   std::vector<float> turnsDeg;     ///< each aimed shot also turned by these, counter-clockwise from above
-  std::vector<float> extraForces;  ///< further forces for each aimed shot
+  std::vector<float> forceFactors;  ///< further forces for each aimed shot, times the force that just reaches
   float turnPrior = 2.5f;          ///< added to a shot's prior per degree step of |turn| / turnsDeg[0]
 };
 
