@@ -125,7 +125,7 @@ class Search {
   }
 
   /// Depth-first search as Dfs, and when it finds nothing before the deadline, again with the
-  /// wider look (shots past the side of a target, gentler forces, more of them followed): a
+  /// wider look (shots past the side of a target, more forces, more of them followed): a
   /// board the obvious shots cannot win may still be won by a person who aims off the middle.
   bool DfsThenWider() {
     if (Dfs()) return true;

@@ -30,7 +30,7 @@ struct SolveOptions {
   /// are made for.
   double gapSeconds = 0.0;
   /// When the obvious shots find no win, looks again wider while the budget lasts (shots past
-  /// the side of a target, gentler forces; see ShotSpread). Not with forbidBirths: whether a
+  /// the side of a target, more forces; see ShotSpread). Not with forbidBirths: whether a
   /// board needs a birth is asked of the shots a person sees first, the ones the boards are
   /// made against.
   bool widen = true;

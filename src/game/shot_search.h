@@ -54,8 +54,8 @@ ShotCandidate ShotAlong(int shape, const glm::vec3& u, float force, float prior)
 using ScreenOfFn = std::function<std::optional<glm::vec2>(const glm::vec3&)>;
 
 /// How much wider than the first look a search looks: shots aimed past the side of a target
-/// (the hit sends it off at an angle) and gentler forces. A search that finds nothing among the
-/// obvious shots tries these; the hint keeps to the first look.
+/// (the hit sends it off at an angle) and forces between the usual ones. A search that finds
+/// nothing among the obvious shots tries these; the hint keeps to the first look.
 struct ShotSpread {
   std::vector<float> turnsDeg;     ///< each aimed shot also turned by these, counter-clockwise from above
   std::vector<float> forceFactors;  ///< further forces for each aimed shot, times the force that just reaches
