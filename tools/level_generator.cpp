@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 // Relabellings a design must be won under before it is kept: more than verify asks for, so a
 // design that is won only by luck of the kinds is set aside here rather than found out there.
-constexpr int kRelabellings = 6;
+constexpr int kRelabellings = 10;
 // Designs tried per level before the generator gives up on it.
 constexpr int kVariants = 16;
 // Search time per relabelling while designing.
@@ -183,7 +183,7 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
     std::vector<std::pair<std::uint64_t, Solution>> found;  // seed and solution of each relabelling
     float worstTime = 0.f;
     int worstMoves = 0;
-    for (std::uint64_t k = 0; ok && static_cast<int>(seen.size()) < kRelabellings && k < 20; ++k) {
+    for (std::uint64_t k = 0; ok && static_cast<int>(seen.size()) < kRelabellings && k < 4 * kRelabellings; ++k) {
       const std::uint64_t seed = o.seed * 100000ULL + static_cast<std::uint64_t>(variant) * 100ULL + k + 1;
       const std::optional<std::string> out =
           RunInChild([&] { return EncodeResult(Solve(SolveOptionsFor(level, seed, work.string(), kDesignBudget))); });

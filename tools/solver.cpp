@@ -68,7 +68,7 @@ class Search {
   bool Dfs() {
     if (SearchClock() > deadline_ || g_.MovesLeft() < 1) return false;
     const std::vector<Candidate> cands = Candidates();
-    const size_t limit = std::min(cands.size(), kEvaluatePerNode);
+    const size_t limit = std::min(cands.size(), wide_ ? kWideEvaluatePerNode : kEvaluatePerNode);
     GameSession::Saved here;
     g_.Save(here);
     const long lastEnd = lastEnd_;
@@ -99,7 +99,7 @@ class Search {
           (!birth || out.frame < results[*birth].first.frame))
         birth = results.size() - 1;
     }
-    std::vector<size_t> follow = OutcomesToFollow(results);
+    std::vector<size_t> follow = OutcomesToFollow(results, wide_ ? kWideFollowPerNode : kFollowPerNode);
     // A board that needs a birth is won by breeding early, which leaves more shapes than any
     // clear: the sturdy search also follows the first shots' best birth.
     if (robust_ && birth && path_.size() - rootDepth_ < 2 &&
@@ -124,6 +124,19 @@ class Search {
     checks_ = 0;
   }
 
+  /// Depth-first search as Dfs, and when it finds nothing before the deadline, again with the
+  /// wider look (shots past the side of a target, more forces, more of them followed): a
+  /// board the obvious shots cannot win may still be won by a person who aims off the middle.
+  bool DfsThenWider() {
+    if (Dfs()) return true;
+    if (!o_.widen || o_.forbidBirths || SearchClock() > deadline_) return false;
+    wide_ = true;
+    checks_ = 0;
+    const bool won = Dfs();
+    wide_ = false;
+    return won;
+  }
+
   /// When no sturdy win was found: the first win passed over, if any, as path().
   bool TakeFallback() {
     if (fallback_.empty()) return false;
@@ -145,35 +158,56 @@ class Search {
     g_.Save(here);
     const long lastEnd = lastEnd_;
     PreferSturdyWins();
-    const bool ok = (Dfs() && !path_.empty()) || TakeFallback();
+    const bool ok = (DfsThenWider() && !path_.empty()) || TakeFallback();
     g_.Restore(here);
     lastEnd_ = lastEnd;
     return ok;
   }
   /// Plays `rest` from here and puts the game back; true when it wins in time, every shot by a
-  /// grown shape.
-  bool RestWins(const std::vector<Shot>& rest) {
+  /// grown shape. `sturdy`: also under each of a person's misses (as PathSurvivesMisses).
+  bool RestWins(const std::vector<Shot>& rest, bool sturdy = false) {
     if (rest.empty()) return false;
     GameSession::Saved here;
     g_.Save(here);
     const long lastEnd = lastEnd_;
     const size_t depth = path_.size();
-    bool won = false;
-    for (const Shot& t : rest) {
-      if (!Shootable(t.shape, t.name)) break;
-      Candidate c;
-      c.shape = t.shape;
-      c.dx = static_cast<float>(t.dx);
-      c.dz = static_cast<float>(t.dz);
-      c.force = static_cast<float>(t.force);
-      const int st = TakeAndSettle(c);
-      won = st == 1;
-      if (st != 0) break;
+    bool won = PlayMissed(rest, 0.0, 1.0);
+    for (size_t m = 0; won && sturdy && m < std::size(kMisses); ++m) {
+      g_.Restore(here);
+      lastEnd_ = lastEnd;
+      path_.resize(depth);
+      won = PlayMissed(rest, kMisses[m][0], kMisses[m][1]);
     }
     g_.Restore(here);
     lastEnd_ = lastEnd;
     path_.resize(depth);
     return won;
+  }
+
+  /// When no plan wins from here: the shot whose outcome leaves the fewest shapes soonest, of
+  /// those tried first (a person who sees no way through still plays the best shot in sight).
+  /// The game is left as it was. False when no shot keeps the level going.
+  bool BestEffortShot(Candidate& out) {
+    const std::vector<Candidate> cands = Candidates();
+    const size_t limit = std::min(cands.size(), kEvaluatePerNode);
+    GameSession::Saved here;
+    g_.Save(here);
+    const long lastEnd = lastEnd_;
+    const size_t depth = path_.size();
+    std::vector<std::pair<Outcome, size_t>> results;
+    std::optional<size_t> won;
+    for (size_t i = 0; i < limit && !won; ++i) {
+      const Outcome o = Try(cands[i]);
+      if (o.status == 1) won = i;
+      results.emplace_back(o, i);
+      g_.Restore(here);
+      lastEnd_ = lastEnd;
+      path_.resize(depth);
+    }
+    const std::vector<size_t> follow = OutcomesToFollow(results, 1);
+    if (!won && follow.empty()) return false;
+    out = cands[won ? *won : results[follow.front()].second];
+    return true;
   }
 
   /// The shot a player takes without thinking: the grown shape nearest to a shape of another
@@ -282,7 +316,9 @@ class Search {
     std::vector<BoardShape> shapes;
     for (const ShapeView& s : g_.ActiveShapes())
       shapes.push_back(BoardShape{s.index, s.kind, s.pos, s.mature, s.removed, g_.MagMultiplier(s.index)});
-    return CandidateShots(shapes, [this](const glm::vec3& p) { return g_.ScreenOf(p); }, g_.ScreenSize());
+    static const ShotSpread kWider{{4.f, -4.f, 8.f, -8.f}, {1.3f, 2.4f}};
+    return CandidateShots(shapes, [this](const glm::vec3& p) { return g_.ScreenOf(p); }, g_.ScreenSize(),
+                          wide_ ? kWider : ShotSpread{});
   }
 
   // Plays the shots since the root again with each of a person's misses (±3°, ×0.9, ×1.1 and
@@ -290,8 +326,6 @@ class Search {
   // when every play wins. The caller puts the game back.
   bool PathSurvivesMisses() {
     ++checks_;
-    static constexpr double kMisses[][2] = {{3, 0.9}, {-3, 0.9}, {3, 1.1}, {-3, 1.1},
-                                            {3, 1.0}, {-3, 1.0}, {0, 0.9}, {0, 1.1}};
     const std::vector<Shot> path = path_;
     const std::vector<Shot> shots(path.begin() + static_cast<std::ptrdiff_t>(rootDepth_), path.end());
     bool ok = true;
@@ -322,6 +356,12 @@ class Search {
 
   // Sturdy-win checks per search at most: past them any win is taken.
   static constexpr int kMaxRobustChecks = 60;
+  // A person's misses: degrees turned, force scale.
+  static constexpr double kMisses[][2] = {{3, 0.9}, {-3, 0.9}, {3, 1.1}, {-3, 1.1},
+                                          {3, 1.0}, {-3, 1.0}, {0, 0.9}, {0, 1.1}};
+  // The wider look: candidates simulated and outcomes followed per branch point.
+  static constexpr size_t kWideEvaluatePerNode = 160;
+  static constexpr size_t kWideFollowPerNode = 4;
 
   GameSession& g_;
   SolveOptions o_;
@@ -332,6 +372,7 @@ class Search {
   long tried_ = 0;
   long winFrame_ = 0;
   bool robust_ = false;          // pass over wins a person's misses lose (PreferSturdyWins)
+  bool wide_ = false;            // the wider look (DfsThenWider)
   int checks_ = 0;               // of PathSurvivesMisses
   GameSession::Saved root_;      // where the plays of the misses start
   long rootLastEnd_ = 0;
@@ -368,7 +409,7 @@ SolveResult Solve(const SolveOptions& o) {
   Search search(g, o, SearchClock() + o.budgetSeconds);
   bool reached = search.ToFirstBranch();
   if (reached && o.sturdy) search.PreferSturdyWins();
-  if (reached && (search.Dfs() || search.TakeFallback())) {
+  if (reached && (search.DfsThenWider() || search.TakeFallback())) {
     r.solved = true;
     r.solution.level = o.level;
     r.solution.seed = o.seed;
@@ -431,6 +472,10 @@ bool ReplayPerturbed(const Solution& s, const std::string& levelsDir, const Pert
   return PlayShots(s, levelsDir, p, /*strict=*/false, timeUsed, error);
 }
 
+// How many times the plan's budget the adaptive player thinks again when the first plan
+// found nothing.
+constexpr double kLongerThink = 3.0;
+
 AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   AdaptiveResult r;
   GameSession g;
@@ -447,28 +492,46 @@ AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   int status = search.ToFirstBranch() ? 0 : (g.Won() && g.TimeLeft() > 0.f ? 1 : 2);
   std::vector<Shot> rest;  // what is left of the plan
   while (status == 0) {
-    // The plan's rest is kept while it still wins from the board as it really is.
-    if (!search.RestWins(rest)) {
-      if (!search.Plan(SearchClock() + o.planBudgetSeconds)) {
-        r.end = "no plan found from " + std::to_string(g.ActiveCount()) + " shapes with " +
-                std::to_string(g.MovesLeft()) + " moves";
-        break;
+    // The plan's rest is kept while it still wins from the board as it really is, misses
+    // included; a rest that only an exact hand would win is planned again, and kept only when no
+    // new plan is found.
+    // A board that the first plan's budget does not crack gets a longer think; when even that
+    // finds no way through, the best shot in sight is played and the board planned again.
+    Candidate aim;
+    if (!search.RestWins(rest, /*sturdy=*/true)) {
+      if (search.Plan(SearchClock() + o.planBudgetSeconds) ||
+          search.Plan(SearchClock() + kLongerThink * o.planBudgetSeconds)) {
+        rest = search.path();
+      } else if (!search.RestWins(rest)) {
+        rest.clear();
+        if (!search.BestEffortShot(aim)) {
+          r.end = "no plan found from " + std::to_string(g.ActiveCount()) + " shapes with " +
+                  std::to_string(g.MovesLeft()) + " moves";
+          break;
+        }
+        ++r.guesses;
       }
-      rest = search.path();
     }
-    const Shot plan = rest.front();
-    rest.erase(rest.begin());
+    if (!rest.empty()) {
+      const Shot plan = rest.front();
+      rest.erase(rest.begin());
+      aim.shape = plan.shape;
+      aim.dx = static_cast<float>(plan.dx);
+      aim.dz = static_cast<float>(plan.dz);
+      aim.force = static_cast<float>(plan.force);
+    }
     const double turn = unit(rng) * o.aimDeg * 3.14159265358979323846 / 180.0;
     Candidate c;
-    c.shape = plan.shape;
-    c.dx = static_cast<float>(plan.dx * std::cos(turn) - plan.dz * std::sin(turn));
-    c.dz = static_cast<float>(plan.dx * std::sin(turn) + plan.dz * std::cos(turn));
-    c.force = std::min(static_cast<float>(plan.force * (1.0 + unit(rng) * o.forcePct / 100.0)), kMaxForce);
+    c.shape = aim.shape;
+    c.dx = static_cast<float>(aim.dx * std::cos(turn) - aim.dz * std::sin(turn));
+    c.dz = static_cast<float>(aim.dx * std::sin(turn) + aim.dz * std::cos(turn));
+    c.force = std::min(static_cast<float>(aim.force * (1.0 + unit(rng) * o.forcePct / 100.0)), kMaxForce);
     ++r.shots;
     status = search.TakeAndSettle(c);
   }
   r.won = status == 1;
   if (r.end.empty()) r.end = r.won ? "won" : "lost (" + g.State() + ", " + std::to_string(g.ActiveCount()) + " shapes left)";
+  if (r.guesses > 0) r.end += ", " + std::to_string(r.guesses) + " shots without a winning plan";
   r.timeUsed = static_cast<float>(g.FrameNumber()) * g.Dt();
   return r;
 }

@@ -29,6 +29,11 @@ struct SolveOptions {
   /// Shortest time between shots, seconds; 0: kMinGap. A slower player than the one the levels
   /// are made for.
   double gapSeconds = 0.0;
+  /// When the obvious shots find no win, looks again wider while the budget lasts (shots past
+  /// the side of a target, more forces; see ShotSpread). Not with forbidBirths: whether a
+  /// board needs a birth is asked of the shots a person sees first, the ones the boards are
+  /// made against.
+  bool widen = true;
 };
 
 struct SolveResult {
@@ -94,6 +99,7 @@ struct AdaptiveOptions {
 struct AdaptiveResult {
   bool won = false;
   int shots = 0;                 ///< shots taken
+  int guesses = 0;               ///< shots taken without a winning plan (the best in sight)
   float timeUsed = 0.f;          ///< game seconds to the end
   std::string relabelling;
   std::string end;               ///< how it ended, one line

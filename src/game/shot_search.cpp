@@ -1,6 +1,7 @@
 #include "game/shot_search.h"
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ ShotCandidate ShotAlong(int shape, const glm::vec3& u, float force, float prior)
 }
 
 std::vector<ShotCandidate> CandidateShots(const std::vector<BoardShape>& all, const ScreenOfFn& screenOf,
-                                          glm::vec2 size) {
+                                          glm::vec2 size, const ShotSpread& spread) {
   std::vector<BoardShape> shapes;
   for (const BoardShape& s : all)
     if (!s.removed) shapes.push_back(s);
@@ -77,7 +78,9 @@ std::vector<ShotCandidate> CandidateShots(const std::vector<BoardShape>& all, co
       const float maxF = std::floor(lo * 10.f) / 10.f;
       if (maxF < 2.f) continue;
       std::vector<float> forces;
-      for (float f : {16.f, maxF, 24.f, need * 1.7f, need}) {
+      std::vector<float> tryForces = {16.f, maxF, 24.f, need * 1.7f, need};
+      for (float k : spread.forceFactors) tryForces.push_back(need * k);
+      for (float f : tryForces) {
         f = std::min(std::round(f * 10.f) / 10.f, maxF);
         if (f < 2.f) continue;
         bool dup = false;
@@ -85,10 +88,17 @@ std::vector<ShotCandidate> CandidateShots(const std::vector<BoardShape>& all, co
         if (!dup) forces.push_back(f);
       }
       int rank = 0;
+      const float prior0 = dist + 20.f * blockSame + 3.f * blockOther;
       for (float f : forces) {
         if (!DragOnScreen(screenOf, size, a.pos, u, f, mag)) continue;
-        out.push_back(ShotAlong(a.index, u, f,
-                                dist + 20.f * blockSame + 3.f * blockOther + 1.5f * static_cast<float>(rank++)));
+        const float prior = prior0 + 1.5f * static_cast<float>(rank++);
+        out.push_back(ShotAlong(a.index, u, f, prior));
+        for (float turn : spread.turnsDeg) {
+          const float r = glm::radians(turn), cs = std::cos(r), sn = std::sin(r);
+          const glm::vec3 v(u.x * cs - u.z * sn, 0.f, u.x * sn + u.z * cs);
+          if (!DragOnScreen(screenOf, size, a.pos, v, f, mag)) continue;
+          out.push_back(ShotAlong(a.index, v, f, prior + spread.turnPrior * std::abs(turn / spread.turnsDeg[0])));
+        }
       }
     }
   }
@@ -119,7 +129,8 @@ std::vector<ShotCandidate> CandidateShots(const std::vector<BoardShape>& all, co
   return out;
 }
 
-std::vector<std::size_t> OutcomesToFollow(const std::vector<std::pair<ShotOutcome, std::size_t>>& results) {
+std::vector<std::size_t> OutcomesToFollow(const std::vector<std::pair<ShotOutcome, std::size_t>>& results,
+                                          std::size_t maxFollow) {
   // Keep what can still be won, best first: most shapes gone, then the earliest.
   std::vector<std::pair<ShotOutcome, std::size_t>> live;
   for (const auto& r : results) {
@@ -136,7 +147,7 @@ std::vector<std::size_t> OutcomesToFollow(const std::vector<std::pair<ShotOutcom
   std::set<std::pair<int, long>> seen;
   std::vector<std::size_t> follow;
   for (const auto& [out, i] : live) {
-    if (follow.size() >= kFollowPerNode) break;
+    if (follow.size() >= maxFollow) break;
     if (!seen.insert({out.remaining, out.frame}).second) continue;
     follow.push_back(i);
   }

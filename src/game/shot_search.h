@@ -53,11 +53,21 @@ ShotCandidate ShotAlong(int shape, const glm::vec3& u, float force, float prior)
 /// Where the camera shows a world point, in pixels (origin lower left); none when behind it.
 using ScreenOfFn = std::function<std::optional<glm::vec2>(const glm::vec3&)>;
 
+/// How much wider than the first look a search looks: shots aimed past the side of a target
+/// (the hit sends it off at an angle) and forces between the usual ones. A search that finds
+/// nothing among the obvious shots tries these; the hint keeps to the first look.
+struct ShotSpread {
+  std::vector<float> turnsDeg;     ///< each aimed shot also turned by these, counter-clockwise from above
+  std::vector<float> forceFactors;  ///< further forces for each aimed shot, times the force that just reaches
+  float turnPrior = 2.5f;          ///< added to a shot's prior per degree step of |turn| / turnsDeg[0]
+};
+
 /// The shots worth trying from a board at rest, best first: each grown shape at the nearest
 /// grown shapes of other kinds with a few forces, then gentle shots into a mate for a birth.
-/// Only shots a finger can make: the shape and its drag point stay on the screen.
+/// Only shots a finger can make: the shape and its drag point stay on the screen. `spread`
+/// widens the aimed shots.
 std::vector<ShotCandidate> CandidateShots(const std::vector<BoardShape>& active, const ScreenOfFn& screenOf,
-                                          glm::vec2 screenSize);
+                                          glm::vec2 screenSize, const ShotSpread& spread = {});
 
 /// What one simulated shot led to.
 struct ShotOutcome {
@@ -70,8 +80,9 @@ struct ShotOutcome {
 /// Of the outcomes of the candidates tried at a branch point (outcome, candidate index), the
 /// candidates to follow deeper, in order: those that can still be won, most shapes gone first,
 /// then the earliest, never two that left the same number of shapes at the same moment, at most
-/// kFollowPerNode.
-std::vector<std::size_t> OutcomesToFollow(const std::vector<std::pair<ShotOutcome, std::size_t>>& results);
+/// `maxFollow` (kFollowPerNode unless a wider search asks for more).
+std::vector<std::size_t> OutcomesToFollow(const std::vector<std::pair<ShotOutcome, std::size_t>>& results,
+                                          std::size_t maxFollow = kFollowPerNode);
 
 /// The moment after a launch (or the level start) at which the next shot may be taken: the board
 /// has been quiet for kQuietFrames frames (or kSettleCap has passed since the launch), a grown
