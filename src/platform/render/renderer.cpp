@@ -14,6 +14,8 @@
 #include "platform/render/ui_cover.h"
 
 #include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 namespace polyx {
@@ -187,6 +190,21 @@ bool NearlySameMeshes(const std::vector<MeshDraw>& a, const std::vector<MeshDraw
     return true;
 }
 
+// The scene's pictures are stored from the top row down, as a window's pixels are, so that the
+// copy of the kept picture onto the window needs no flip: a software driver then copies memory
+// instead of running a shader over every pixel. The scene is drawn through this flip of clip space.
+const glm::mat4 kStoredFromTop = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));
+
+bool HasExtension(std::string_view name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (e && name == e) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -206,7 +224,8 @@ struct Renderer::Impl {
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
           shadowSize(std::max(options.shadowMapSize, 64)),
           msaaSamples(options.edgeFilter ? 0 : options.msaaSamples),
-          edgeFilter(options.edgeFilter) {
+          edgeFilter(options.edgeFilter),
+          windowOrderPictures(HasExtension("GL_EXT_texture_format_BGRA8888")) {
         for (const std::string& name : ProceduralMeshNames()) {
             meshIndex[name] = static_cast<int>(meshes.size());
             const bool doubleSided = name == "Plane" || name == "Quad";
@@ -554,6 +573,7 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         backgroundProgram.Use();
+        glUniform1f(backgroundProgram.Uniform("uFlipY"), meshesDrawn ? -1.0f : 1.0f);
         glUniform4fv(backgroundProgram.Uniform("uTop"), 1, glm::value_ptr(c.clearColour));
         glUniform4fv(backgroundProgram.Uniform("uBottom"), 1, glm::value_ptr(c.clearColourBottom));
         backgroundVertices.Upload(GL_ARRAY_BUFFER, backgroundCorners.data(), backgroundCorners.size() * sizeof(glm::vec2));
@@ -567,7 +587,7 @@ struct Renderer::Impl {
     void DrawMeshes(const RenderFrame& frame, bool blendedGroups) {
         const bool any = std::any_of(groups.begin(), groups.end(), [&](const DrawGroup& g) { return g.blended == blendedGroups; });
         if (!any) return;
-        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        const glm::mat4 viewProjection = kStoredFromTop * frame.camera.projection * frame.camera.view;
         const DirectionalLight& light = frame.light;
         meshProgram.Use();
         glUniformMatrix4fv(meshProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -594,7 +614,7 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
+        glFrontFace(GL_CW);  // the flip to the stored rows turns every triangle over
         if (blendedGroups) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -628,7 +648,7 @@ struct Renderer::Impl {
         glBindVertexArray(effectsVao);
         effectsIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
         effectsProgram.Use();
-        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        const glm::mat4 viewProjection = kStoredFromTop * frame.camera.projection * frame.camera.view;
         glUniformMatrix4fv(effectsProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
@@ -696,6 +716,10 @@ struct Renderer::Impl {
         }
     }
 
+    // A rect of the screen (x, y, width, height, origin lower left) in the scene's pictures, whose
+    // rows run from the top.
+    glm::ivec4 Stored(const glm::ivec4& r) const { return {r.x, sceneSize.y - r.y - r.w, r.z, r.w}; }
+
     void Count(int triangles) {
         ++stats.drawCalls;
         stats.triangles += triangles;
@@ -726,9 +750,7 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
         if (edgeFilter) {
             // The filter reads the drawn scene as a texture.
-            glGenTextures(1, &sceneDrawn);
-            glBindTexture(GL_TEXTURE_2D, sceneDrawn);
-            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+            sceneDrawn = PictureTexture(size, windowOrderPictures);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -739,9 +761,8 @@ struct Renderer::Impl {
         }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
         const GLenum drawn = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        glGenTextures(1, &scenePicture);
-        glBindTexture(GL_TEXTURE_2D, scenePicture);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        // A multisampled picture resolves only into one of its own format.
+        scenePicture = PictureTexture(size, windowOrderPictures && edgeFilter);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scenePicture, 0);
         // With the edge filter the effects are drawn into the picture itself, behind the meshes
@@ -749,8 +770,31 @@ struct Renderer::Impl {
         if (edgeFilter) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
         const GLenum resolved = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (drawn != GL_FRAMEBUFFER_COMPLETE || resolved != GL_FRAMEBUFFER_COMPLETE)
+        if (drawn != GL_FRAMEBUFFER_COMPLETE || resolved != GL_FRAMEBUFFER_COMPLETE) {
+            if (windowOrderPictures) {
+                // A driver that reads these textures but cannot draw into them: the usual order.
+                windowOrderPictures = false;
+                DeleteSceneTargets();
+                return SizeSceneTargets(size);
+            }
             throw std::runtime_error("the scene's framebuffers are incomplete");
+        }
+    }
+
+    // A texture of one level for a picture of the scene, bound: in the window's byte order (blue
+    // first) when `windowOrder`, so that the copy onto the window converts nothing.
+    static GLuint PictureTexture(glm::ivec2 size, bool windowOrder) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        if (windowOrder) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, size.x, size.y, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        } else {
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        }
+        return tex;
     }
 
     void DeleteSceneTargets() {
@@ -840,9 +884,10 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
         glViewport(0, 0, size.x, size.y);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const glm::ivec4 stored = Stored(part);
         if (partial) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(part.x, part.y, part.z, part.w);
+            glScissor(stored.x, stored.y, stored.z, stored.w);
         }
         Clear(frame);
         DrawBackground(frame, true);
@@ -857,8 +902,8 @@ struct Renderer::Impl {
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
-        glBlitFramebuffer(part.x, part.y, part.x + part.z, part.y + part.w, part.x, part.y, part.x + part.z,
-                          part.y + part.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(stored.x, stored.y, stored.x + stored.z, stored.y + stored.w, stored.x, stored.y,
+                          stored.x + stored.z, stored.y + stored.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (edgeFilter) {
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
             if (partial) glEnable(GL_SCISSOR_TEST);
@@ -907,7 +952,8 @@ struct Renderer::Impl {
         }
         edgeCorners.clear();
         const glm::vec2 toClip = 2.0f / glm::vec2(size);
-        for (const glm::ivec4& r : edgeTiles.Rects()) {
+        for (const glm::ivec4& screen : edgeTiles.Rects()) {
+            const glm::ivec4 r = Stored(screen);
             const glm::vec2 lo = glm::vec2(r.x, r.y) * toClip - 1.0f, hi = glm::vec2(r.x + r.z, r.y + r.w) * toClip - 1.0f;
             for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) edgeCorners.push_back(c);
         }
@@ -961,7 +1007,7 @@ struct Renderer::Impl {
             if (!SameSceneAsKept(frame)) DrawScene(frame);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(0, size.y, size.x, 0, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, size.x, size.y);
         }
@@ -999,7 +1045,7 @@ struct Renderer::Impl {
         // Onto the window, where the frame's clear covers it.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, kSide, kSide, 0, 0, kSide, kSide, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, kSide, kSide, 0, 0, 0, kSide, kSide, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         scenePrepared = true;
     }
@@ -1045,6 +1091,7 @@ struct Renderer::Impl {
     RenderStats stats;                                   // of the last Render
     int msaaSamples;                                     // asked-for samples of the scene's edges
     bool edgeFilter;                                     // one sample, edges smoothed by edgeProgram
+    bool windowOrderPictures;                            // the scene's pictures are stored blue first
     GLuint sceneDrawn = 0;                               // the scene as drawn, read by the edge filter, owned
     glm::ivec2 sceneSize{0};                             // size of the scene's framebuffers, 0 = none yet
     GLuint sceneBuffers[2] = {0, 0};                     // multisampled colour and depth, owned

@@ -117,10 +117,11 @@ void main() {}
 
 const char* const kBackgroundVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;  // clip space
+uniform float uFlipY;                    // -1 into the scene's pictures, stored from the top row down
 out float vHeight;
 void main() {
     vHeight = aPosition.y * 0.5 + 0.5;
-    gl_Position = vec4(aPosition, 1.0, 1.0);
+    gl_Position = vec4(aPosition.x, aPosition.y * uFlipY, 1.0, 1.0);
 }
 )";
 
