@@ -237,6 +237,7 @@ struct Renderer::Impl {
           shadowProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
           backgroundProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment),
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
+          effectsGlyphProgram("effects text", shaders::kEffectsVertex, shaders::kEffectsGlyphFragment),
           uiShapeProgram("ui shapes", shaders::kUiVertex, shaders::kUiShapeFragment),
           uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
           uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
@@ -734,23 +735,25 @@ struct Renderer::Impl {
                                effectsBatch.Vertices().size() * sizeof(EffectVertex));
         glBindVertexArray(effectsVao);
         effectsIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
-        effectsProgram.Use();
         const glm::mat4 viewProjection = kStoredFromTop * frame.camera.projection * frame.camera.view;
-        glUniformMatrix4fv(effectsProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
-        glUniform1i(effectsProgram.Uniform("uFont"), 0);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         const std::size_t textStart = effectsBatch.TextStart();
         if (textStart > 0) {
+            effectsProgram.Use();
+            glUniformMatrix4fv(effectsProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
             glEnable(GL_DEPTH_TEST);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(textStart), GL_UNSIGNED_INT, nullptr);
             Count(static_cast<int>(textStart / 3));
         }
         if (idx.size() > textStart) {
             // Floating scores must never hide behind a shape.
+            effectsGlyphProgram.Use();
+            glUniformMatrix4fv(effectsGlyphProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform1i(effectsGlyphProgram.Uniform("uFont"), 0);
             glDisable(GL_DEPTH_TEST);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size() - textStart), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(textStart * sizeof(std::uint32_t)));
@@ -1252,7 +1255,7 @@ struct Renderer::Impl {
     IconAtlas& icons;                                    // assets->icons
     UiBatch uiBatch;
     EffectsBatch effectsBatch;
-    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram;
+    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram, effectsGlyphProgram;
     GlProgram uiShapeProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, icons, glyphs
     GlProgram edgeProgram, uiLayerProgram;
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
