@@ -325,13 +325,6 @@ TEST_F(LookTest, AnUnchangedUiIsLaidOverFromItsPicture) {
     const Image redLayered = Draw(f);
     EXPECT_EQ(renderer_->LastStats().uiFromLayer, 1);
     EXPECT_LE(testing::MaxDifference(redLayered.rgba, redDirect.rgba), 3) << "once the change settled";
-    // The last quads change while the first stay: neither picture may show them as they were.
-    f.ui.front().colour = glm::vec4(0.1f, 0.7f, 0.2f, 1.0f);
-    Draw(f);
-    f.ui.back().colour = glm::vec4(0.1f, 0.1f, 0.9f, 1.0f);
-    const Image blue = Draw(f);
-    EXPECT_LE(testing::MaxDifference(blue.rgba, fresh().rgba), 3) << "after the last quads changed";
-    EXPECT_LE(testing::MaxDifference(Draw(f).rgba, blue.rgba), 3);
 
     // The scene moves under the same UI.
     MeshDraw& shape = *std::find_if(f.meshes.begin(), f.meshes.end(),

@@ -167,16 +167,6 @@ struct StreamBuffer {
     }
 };
 
-// A picture of some of the UI's quads, premultiplied, and the rects of the screen they cover.
-struct UiLayer {
-    GLuint texture = 0, fbo = 0;  // owned
-    glm::ivec2 size{0};           // of the texture, 0 = none yet
-    std::size_t quads = 0;        // quads it shows, 0 = none
-    StreamBuffer corners;         // the rects as triangles, clip space
-    GLuint vao = 0;               // reads corners, owned
-    GLsizei points = 0;           // in corners
-};
-
 // Resting shapes still creep by a hundred-thousandth of a unit a frame while they settle. A
 // picture (or shadow map) kept while a transform stays this close to the one it was drawn
 // with is off by a twentieth of a pixel at most, and is drawn again before the drift shows:
@@ -268,7 +258,7 @@ struct Renderer::Impl {
         glGenBuffers(1, &uiIndices.id);
         CreatePointsVao(backgroundVertices, backgroundVao);
         CreatePointsVao(edgeVertices, edgeVao);
-        for (UiLayer* layer : {&uiHead, &uiTail}) CreatePointsVao(layer->corners, layer->vao);
+        CreatePointsVao(uiLayerVertices, uiLayerVao);
         CreateEffectsVao();
         CreateUiVao();
         // Every frame draws the UI: its programs are compiled now, so a driver that cannot
@@ -282,13 +272,10 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &uiVao);
         glDeleteVertexArrays(1, &effectsVao);
         glDeleteVertexArrays(1, &edgeVao);
-        for (UiLayer* layer : {&uiHead, &uiTail}) {
-            DeletePicture(*layer);
-            glDeleteVertexArrays(1, &layer->vao);
-            glDeleteBuffers(1, &layer->corners.id);
-        }
+        glDeleteVertexArrays(1, &uiLayerVao);
+        DeleteUiLayer();
         glDeleteVertexArrays(1, &backgroundVao);
-        for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
+        for (GLuint b : {instanceBuffer.id, edgeVertices.id, uiLayerVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
         for (GLuint fbo : {shadowFbo, fixedShadowFbo})
             if (fbo != 0) glDeleteFramebuffers(1, &fbo);
@@ -763,90 +750,80 @@ struct Renderer::Impl {
     }
 
     // The UI over the window. The quads that stayed the same since the last frame, from the
-    // first on and from the last back (most of a HUD: only a clock hand or a score changes, a few
-    // times a second at most), are laid over from pictures of them drawn once, at a texel read a
-    // pixel, where drawing them costs distance fields, atlas reads and blending on every pixel of
-    // every quad; the quads between are drawn on as usual. Premultiplied quads blended onto a
-    // clear picture and that picture blended onto the screen give the colours the quads blended
-    // onto the screen one by one give. Quads that just changed are drawn straight on: while
-    // they animate, a picture of them would serve one frame only.
+    // first on (most of a HUD: only a clock hand or a score changes, a few times a second at
+    // most), are laid over from a picture of them drawn once, at a texel read a pixel, where
+    // drawing them costs distance fields, atlas reads and blending on every pixel of every
+    // quad; the quads after them are drawn on as usual. Premultiplied quads blended onto a clear
+    // picture and that picture blended onto the screen give the colours the quads blended onto
+    // the screen one by one give. Quads that just changed are drawn straight on: while they
+    // animate, a picture of them would serve one frame only.
     void DrawUi(const RenderFrame& frame) {
         uiBatch.Build(frame.ui);
         const std::vector<UiVertex>& vertices = uiBatch.Vertices();
-        const std::size_t quads = uiBatch.Indices().size() / 6, keptQuads = uiKept.size() / 4;
+        const std::size_t quads = uiBatch.Indices().size() / 6;
         const bool sameScreen = frame.target.framebufferSize == uiKeptTarget.framebufferSize && frame.target.uiSize == uiKeptTarget.uiSize;
-        auto sameQuad = [&](std::size_t now, std::size_t was) {
-            return std::memcmp(&vertices[now * 4], &uiKept[was * 4], 4 * sizeof(UiVertex)) == 0;
-        };
-        std::size_t head = 0, tail = 0;  // leading and trailing quads as the last frame's
-        if (sameScreen) {
-            while (head < quads && head < keptQuads && sameQuad(head, head)) ++head;
-            while (tail < quads - head && tail < keptQuads - std::min(head, keptQuads) &&
-                   sameQuad(quads - 1 - tail, keptQuads - 1 - tail))
-                ++tail;
-        }
+        std::size_t same = 0;  // leading quads as the last frame's
+        if (sameScreen)
+            while (same < quads && same * 4 + 4 <= uiKept.size() &&
+                   std::memcmp(&vertices[same * 4], &uiKept[same * 4], 4 * sizeof(UiVertex)) == 0)
+                ++same;
         uiKept = vertices;
         uiKeptTarget = frame.target;
-        // A picture is drawn again when quads it shows changed, or more of them stayed the same
-        // (once a change settles).
-        if (head != uiHead.quads) DrawUiLayer(frame, uiHead, 0, head);
-        if (tail != uiTail.quads) DrawUiLayer(frame, uiTail, quads - tail, tail);
-        LayUiOver(frame, uiHead);
-        DrawUiQuads(frame, uiHead.quads, quads - uiTail.quads);
-        LayUiOver(frame, uiTail);
+        // Drawn again when quads it shows changed, or more of them stayed the same (once a
+        // change settles).
+        if (same != uiLayerQuads) {
+            uiLayerQuads = 0;
+            if (same > 0) DrawUiLayer(frame, same);
+        }
+        if (uiLayerQuads > 0) {
+            stats.uiFromLayer = 1;
+            glViewport(0, 0, frame.target.framebufferSize.x, frame.target.framebufferSize.y);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            uiLayerProgram.Use();
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, uiLayerTexture);
+            glUniform1i(uiLayerProgram.Uniform("uLayer"), 0);
+            glBindVertexArray(uiLayerVao);
+            glDrawArrays(GL_TRIANGLES, 0, uiLayerCount);
+            Count(uiLayerCount / 3);
+        }
+        DrawUiQuads(frame, uiLayerQuads, quads);
     }
 
-    // Blends `layer`'s picture over the bound framebuffer where its quads are.
-    void LayUiOver(const RenderFrame& frame, const UiLayer& layer) {
-        if (layer.quads == 0) return;
-        stats.uiFromLayer = 1;
-        glViewport(0, 0, frame.target.framebufferSize.x, frame.target.framebufferSize.y);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        uiLayerProgram.Use();
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, layer.texture);
-        glUniform1i(uiLayerProgram.Uniform("uLayer"), 0);
-        glBindVertexArray(layer.vao);
-        glDrawArrays(GL_TRIANGLES, 0, layer.points);
-        Count(layer.points / 3);
-    }
-
-    // Draws `count` of the frame's UI quads from `first` on into `layer`'s picture, and the rects
-    // of the screen they cover; none when `count` is 0.
-    void DrawUiLayer(const RenderFrame& frame, UiLayer& layer, std::size_t first, std::size_t count) {
-        layer.quads = 0;
-        if (count == 0) return;
+    // Draws the frame's first `count` UI quads into the UI's picture, and the rects of the
+    // screen they cover.
+    void DrawUiLayer(const RenderFrame& frame, std::size_t count) {
         const glm::ivec2 size = frame.target.framebufferSize;
         GLint window = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
-        if (size != layer.size) {
-            DeletePicture(layer);
-            layer.size = size;
-            glGenTextures(1, &layer.texture);
-            glBindTexture(GL_TEXTURE_2D, layer.texture);
+        if (size != uiLayerSize) {
+            DeleteUiLayer();
+            uiLayerSize = size;
+            glGenTextures(1, &uiLayerTexture);
+            glBindTexture(GL_TEXTURE_2D, uiLayerTexture);
             glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
-            glGenFramebuffers(1, &layer.fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+            glGenFramebuffers(1, &uiLayerFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, uiLayerFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiLayerTexture, 0);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
                 throw std::runtime_error("the UI's framebuffer is incomplete");
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, uiLayerFbo);
         glViewport(0, 0, size.x, size.y);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        DrawUiQuads(frame, first, first + count);
+        DrawUiQuads(frame, 0, count);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
 
         const std::vector<UiVertex>& vertices = uiBatch.Vertices();
         const glm::vec2 toPixels = glm::vec2(size) / glm::max(frame.target.uiSize, glm::vec2(1.0f));
         uiTiles.Begin(size, glm::mat4(1.0f));
-        for (std::size_t q = first * 4; q < (first + count) * 4; q += 4) {
+        for (std::size_t q = 0; q < count * 4; q += 4) {
             glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
             for (std::size_t c = q; c < q + 4; ++c) {
                 lo = glm::min(lo, vertices[c].position * toPixels);
@@ -860,17 +837,17 @@ struct Renderer::Impl {
             const glm::vec2 lo = glm::vec2(r.x, r.y) * toClip - 1.0f, hi = glm::vec2(r.x + r.z, r.y + r.w) * toClip - 1.0f;
             for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) uiLayerCorners.push_back(c);
         }
-        layer.corners.Upload(GL_ARRAY_BUFFER, uiLayerCorners.data(), uiLayerCorners.size() * sizeof(glm::vec2));
-        layer.points = static_cast<GLsizei>(uiLayerCorners.size());
-        layer.quads = count;
+        uiLayerVertices.Upload(GL_ARRAY_BUFFER, uiLayerCorners.data(), uiLayerCorners.size() * sizeof(glm::vec2));
+        uiLayerCount = static_cast<GLsizei>(uiLayerCorners.size());
+        uiLayerQuads = count;
     }
 
-    static void DeletePicture(UiLayer& layer) {
-        if (layer.fbo) glDeleteFramebuffers(1, &layer.fbo);
-        if (layer.texture) glDeleteTextures(1, &layer.texture);
-        layer.fbo = layer.texture = 0;
-        layer.size = glm::ivec2(0);
-        layer.quads = 0;
+    void DeleteUiLayer() {
+        if (uiLayerFbo) glDeleteFramebuffers(1, &uiLayerFbo);
+        if (uiLayerTexture) glDeleteTextures(1, &uiLayerTexture);
+        uiLayerFbo = uiLayerTexture = 0;
+        uiLayerSize = glm::ivec2(0);
+        uiLayerQuads = 0;
     }
 
     // Draws UI quads [begin, end) onto the bound framebuffer, each kind with its own program.
@@ -1284,9 +1261,14 @@ struct Renderer::Impl {
     GLuint edgeVao = 0;                                  // owned
     std::vector<UiVertex> uiKept;                        // the last frame's UI quads
     FrameTarget uiKeptTarget;                            // and the screen they were for
-    UiLayer uiHead, uiTail;                              // pictures of uiKept's leading and trailing quads
-    EdgeTiles uiTiles;                                   // the screen a picture's quads cover
-    std::vector<glm::vec2> uiLayerCorners;               // their rects as triangles, clip space, kept for its capacity
+    std::size_t uiLayerQuads = 0;                        // uiLayerTexture shows uiKept's first quads, 0 = none
+    glm::ivec2 uiLayerSize{0};                           // of uiLayerTexture, 0 = none yet
+    GLuint uiLayerTexture = 0, uiLayerFbo = 0;           // the kept UI's picture, premultiplied, owned
+    EdgeTiles uiTiles;                                   // the screen the kept UI covers
+    std::vector<glm::vec2> uiLayerCorners;               // its rects as triangles, clip space, kept for its capacity
+    StreamBuffer uiLayerVertices;                        // uiLayerCorners on the GPU
+    GLsizei uiLayerCount = 0;                            // points in uiLayerVertices
+    GLuint uiLayerVao = 0;                               // owned
     std::size_t fixedCasterGroups = 0;                   // the leading groups of shadowGroups: FixedCaster meshes
     KeptCasters fixedMap;                                // what fixedShadowTexture holds
     KeptCasters shadowMap;                               // the other casters shadowTexture holds over it
