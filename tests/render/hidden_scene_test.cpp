@@ -116,13 +116,6 @@ protected:
         return image;
     }
 
-    // The second of two drawings of `frame`: a UI that stays the same is laid over from its
-    // picture from then on, as it is in a renderer that has drawn it before.
-    Image DrawTwice(Renderer& renderer, const RenderFrame& frame) {
-        Draw(renderer, frame);
-        return Draw(renderer, frame);
-    }
-
     testing::DisplayVerdict verdict_;
     std::string skipReason_;
     std::unique_ptr<Window> window_;
@@ -151,8 +144,7 @@ TEST_F(HiddenSceneTest, IsPreparedUnseenAndShownWholeOnceThePanelGoes) {
         EXPECT_EQ(renderer_->LastStats().sceneDraws, 0) << "step " << step;
         EXPECT_EQ(renderer_->LastStats().scenePrepared, 1) << "step " << step;
         EXPECT_EQ(renderer_->LastStats().shadowMapDraws, step == 0 ? 1 : 0) << "step " << step;
-        // The UI is laid over from its kept picture now, within a rounding of the first frame's.
-        EXPECT_LE(testing::MaxDifference(first.rgba, unseen.rgba), 3) << "the unseen scene showed through at step " << step;
+        EXPECT_EQ(first.rgba, unseen.rgba) << "the unseen scene showed through at step " << step;
     }
     Draw(*renderer_, covered);
     EXPECT_EQ(renderer_->LastStats().scenePrepared, 0) << "prepared once only";
@@ -181,7 +173,7 @@ TEST_F(HiddenSceneTest, IsPreparedUnseenAndShownWholeOnceThePanelGoes) {
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
     EXPECT_EQ(renderer_->LastStats().scenePixels, size.x * size.y);
     Renderer fresh;
-    EXPECT_LE(worstDifference(shown, DrawTwice(fresh, scene.frame)), 1) << "the scene after the panel differs from a fresh drawing";
+    EXPECT_LE(worstDifference(shown, Draw(fresh, scene.frame)), 1) << "the scene after the panel differs from a fresh drawing";
 
     MeshDraw& shape = *std::find_if(covered.meshes.begin(), covered.meshes.end(),
                                     [&](const MeshDraw& m) { return m.mesh == scene.shapes[1].kind; });
@@ -194,7 +186,7 @@ TEST_F(HiddenSceneTest, IsPreparedUnseenAndShownWholeOnceThePanelGoes) {
     const Image again = Draw(*renderer_, moved);
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
     Renderer fresher;
-    EXPECT_LE(worstDifference(again, DrawTwice(fresher, moved)), 1) << "the moved shape is not where a fresh drawing has it";
+    EXPECT_LE(worstDifference(again, Draw(fresher, moved)), 1) << "the moved shape is not where a fresh drawing has it";
 }
 
 // A start reads the atlases and makes their mip levels on a worker thread while the window

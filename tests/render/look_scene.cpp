@@ -5,9 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace polyx::testing {
 
@@ -109,13 +107,6 @@ LookScene BuildLookScene(glm::ivec2 size) {
     button(s.pressedRect, "", "restart", true, false);
     button(s.disabledRect, "", "next", false, true);
     return s;
-}
-
-int MaxDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    if (a.size() != b.size()) return 255;
-    int worst = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
-    return worst;
 }
 
 }  // namespace polyx::testing

@@ -4,7 +4,6 @@
 
 #include "platform/render/render_frame.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,9 +29,5 @@ struct LookScene {
 
 /// The look scene for a screen of `size` pixels, UI pixels = framebuffer pixels.
 LookScene BuildLookScene(glm::ivec2 size);
-
-/// The largest difference between two pictures' channel values (pixels as bytes); 255 when
-/// their sizes differ.
-int MaxDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
 
 }  // namespace polyx::testing

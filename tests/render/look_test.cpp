@@ -294,47 +294,6 @@ TEST_F(LookTest, TheFramesShadowsAreKeptApartFromTheShapes) {
     EXPECT_LE(worst(drawn, fresh()), 1) << "after the cube moved again";
 }
 
-// A UI that stays the same is laid over from a picture of it drawn once: the screen shows what
-// drawing its quads gives (within a rounding: 3 of 255 where several
-// translucent quads overlap), follows the scene under it, and a changed UI is
-// drawn afresh, never the old picture.
-TEST_F(LookTest, AnUnchangedUiIsLaidOverFromItsPicture) {
-    POLYX_LOOK_PREAMBLE();
-    LookScene scene = testing::BuildLookScene(Size());
-    RenderFrame& f = scene.frame;
-    const Image direct = Draw(f);
-    EXPECT_EQ(renderer_->LastStats().uiFromLayer, 0) << "a new UI is drawn straight on";
-    const Image layered = Draw(f);
-    EXPECT_EQ(renderer_->LastStats().uiFromLayer, 1);
-    EXPECT_LE(testing::MaxDifference(direct.rgba, layered.rgba), 3);
-    EXPECT_EQ(Draw(f).rgba, layered.rgba);
-    ASSERT_FALSE(f.ui.empty());
-    f.ui.front().colour = glm::vec4(0.9f, 0.1f, 0.1f, 1.0f);
-    auto fresh = [&] {
-        Renderer other;
-        other.Render(f);
-        Image image = window_->ReadPixels();
-        window_->Swap();
-        EXPECT_EQ(other.LastStats().uiFromLayer, 0);
-        return image;
-    };
-    const Image red = Draw(f);
-    EXPECT_GT(testing::MaxDifference(red.rgba, layered.rgba), 100) << "the panel turned red";
-    const Image redDirect = fresh();
-    EXPECT_LE(testing::MaxDifference(red.rgba, redDirect.rgba), 3) << "the picture of the old UI was laid over";
-    const Image redLayered = Draw(f);
-    EXPECT_EQ(renderer_->LastStats().uiFromLayer, 1);
-    EXPECT_LE(testing::MaxDifference(redLayered.rgba, redDirect.rgba), 3) << "once the change settled";
-
-    // The scene moves under the same UI.
-    MeshDraw& shape = *std::find_if(f.meshes.begin(), f.meshes.end(),
-                                    [&](const MeshDraw& m) { return m.mesh == scene.shapes[1].kind; });
-    shape.model = glm::translate(shape.model, glm::vec3(0.4f, 0.0f, 0.0f));
-    const Image moved = Draw(f);
-    EXPECT_EQ(renderer_->LastStats().uiFromLayer, 1);
-    EXPECT_LE(testing::MaxDifference(moved.rgba, fresh().rgba), 3);
-}
-
 // A frame whose 3D part did not change shows the kept picture of the scene under a UI drawn
 // afresh; any change to the scene draws it again.
 TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
@@ -345,7 +304,7 @@ TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 1);
     const Image kept = Draw(f);
     EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
-    EXPECT_LE(testing::MaxDifference(first.rgba, kept.rgba), 3) << "the same UI is laid over from its picture";
+    EXPECT_EQ(first.rgba, kept.rgba);
 
     // The UI alone changed: drawn over the kept scene.
     ASSERT_FALSE(f.ui.empty());
@@ -382,11 +341,9 @@ TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
     EXPECT_LT(renderer_->LastStats().scenePixels, all / 4);
     Renderer fresh;
     fresh.Render(f);
-    EXPECT_EQ(fresh.LastStats().scenePixels, all);
-    window_->Swap();
-    fresh.Render(f);  // its UI laid over from its picture too, as the patched frame's is
     const Image whole = window_->ReadPixels();
     window_->Swap();
+    EXPECT_EQ(fresh.LastStats().scenePixels, all);
     ASSERT_EQ(patched.rgba.size(), whole.rgba.size());
     int worst = 0;
     for (std::size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(patched.rgba[i] - whole.rgba[i]));

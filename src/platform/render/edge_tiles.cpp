@@ -24,18 +24,16 @@ bool EdgeTiles::Project(glm::vec3 world, glm::vec2& pixel) const {
     return true;
 }
 
-void EdgeTiles::MarkBox(glm::vec2 lo, glm::vec2 hi, float margin) {
+void EdgeTiles::MarkBox(glm::vec2 lo, glm::vec2 hi) {
     if (tiles_.x <= 0 || tiles_.y <= 0) return;
-    const glm::vec2 a = glm::floor((lo - margin) / static_cast<float>(kTile));
-    const glm::vec2 b = glm::floor((hi + margin) / static_cast<float>(kTile));
+    const glm::vec2 a = glm::floor((lo - kMargin) / static_cast<float>(kTile));
+    const glm::vec2 b = glm::floor((hi + kMargin) / static_cast<float>(kTile));
     if (b.x < 0.0f || b.y < 0.0f || a.x >= static_cast<float>(tiles_.x) || a.y >= static_cast<float>(tiles_.y)) return;
     const int x0 = std::max(static_cast<int>(a.x), 0), y0 = std::max(static_cast<int>(a.y), 0);
     const int x1 = std::min(static_cast<int>(b.x), tiles_.x - 1), y1 = std::min(static_cast<int>(b.y), tiles_.y - 1);
     for (int y = y0; y <= y1; ++y)
         std::fill_n(marked_.begin() + static_cast<std::ptrdiff_t>(y) * tiles_.x + x0, x1 - x0 + 1, std::uint8_t{1});
 }
-
-void EdgeTiles::AddFlat(glm::vec2 lo, glm::vec2 hi) { MarkBox(lo, hi, 0.0f); }
 
 void EdgeTiles::AddEverything() { std::fill(marked_.begin(), marked_.end(), std::uint8_t{1}); }
 

@@ -33,16 +33,13 @@ public:
     void AddShadow(const glm::mat4& model, glm::vec3 sunDirection, float groundY, bool boxEdges);
     /// Marks the whole screen.
     void AddEverything();
-    /// Marks the tiles that the pixels from `lo` to `hi` touch, with no margin: what a flat quad
-    /// drawn straight onto the screen covers.
-    void AddFlat(glm::vec2 lo, glm::vec2 hi);
 
     /// The marked tiles as rects (x, y, width, height in pixels, origin lower left), each row's
     /// runs of marked tiles merged with the identical runs of the rows above.
     const std::vector<glm::ivec4>& Rects();
 
 private:
-    void MarkBox(glm::vec2 lo, glm::vec2 hi, float margin = kMargin);   // pixels, margin added here
+    void MarkBox(glm::vec2 lo, glm::vec2 hi);   // pixels, margin added here
     // World corners in the order of Corner(); `shadowed`, when given, where each one's shadow
     // meets the ground.
     void MarkEdges(const glm::vec3 corners[8], const glm::vec3* shadowed);

@@ -22,7 +22,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -232,7 +231,6 @@ struct Renderer::Impl {
           uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
           uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
-          uiLayerProgram("ui layer", shaders::kEdgeFilterVertex, shaders::kUiLayerFragment),
           shadowSize(std::max(options.shadowMapSize, 64)),
           msaaSamples(options.edgeFilter ? 0 : options.msaaSamples),
           edgeFilter(options.edgeFilter),
@@ -258,7 +256,6 @@ struct Renderer::Impl {
         glGenBuffers(1, &uiIndices.id);
         CreatePointsVao(backgroundVertices, backgroundVao);
         CreatePointsVao(edgeVertices, edgeVao);
-        CreatePointsVao(uiLayerVertices, uiLayerVao);
         CreateEffectsVao();
         CreateUiVao();
         // Every frame draws the UI: its programs are compiled now, so a driver that cannot
@@ -272,10 +269,8 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &uiVao);
         glDeleteVertexArrays(1, &effectsVao);
         glDeleteVertexArrays(1, &edgeVao);
-        glDeleteVertexArrays(1, &uiLayerVao);
-        DeleteUiLayer();
         glDeleteVertexArrays(1, &backgroundVao);
-        for (GLuint b : {instanceBuffer.id, edgeVertices.id, uiLayerVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
+        for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
         for (GLuint fbo : {shadowFbo, fixedShadowFbo})
             if (fbo != 0) glDeleteFramebuffers(1, &fbo);
@@ -749,111 +744,10 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    // The UI over the window. The quads that stayed the same since the last frame, from the
-    // first on (most of a HUD: only a clock hand or a score changes, a few times a second at
-    // most), are laid over from a picture of them drawn once, at a texel read a pixel, where
-    // drawing them costs distance fields, atlas reads and blending on every pixel of every
-    // quad; the quads after them are drawn on as usual. Premultiplied quads blended onto a clear
-    // picture and that picture blended onto the screen give the colours the quads blended onto
-    // the screen one by one give. Quads that just changed are drawn straight on: while they
-    // animate, a picture of them would serve one frame only.
     void DrawUi(const RenderFrame& frame) {
         uiBatch.Build(frame.ui);
-        const std::vector<UiVertex>& vertices = uiBatch.Vertices();
-        const std::size_t quads = uiBatch.Indices().size() / 6;
-        const bool sameScreen = frame.target.framebufferSize == uiKeptTarget.framebufferSize && frame.target.uiSize == uiKeptTarget.uiSize;
-        std::size_t same = 0;  // leading quads as the last frame's
-        if (sameScreen)
-            while (same < quads && same * 4 + 4 <= uiKept.size() &&
-                   std::memcmp(&vertices[same * 4], &uiKept[same * 4], 4 * sizeof(UiVertex)) == 0)
-                ++same;
-        uiKept = vertices;
-        uiKeptTarget = frame.target;
-        // Drawn again when quads it shows changed, or more of them stayed the same (once a
-        // change settles).
-        if (same != uiLayerQuads) {
-            uiLayerQuads = 0;
-            if (same > 0) DrawUiLayer(frame, same);
-        }
-        if (uiLayerQuads > 0) {
-            stats.uiFromLayer = 1;
-            glViewport(0, 0, frame.target.framebufferSize.x, frame.target.framebufferSize.y);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            uiLayerProgram.Use();
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, uiLayerTexture);
-            glUniform1i(uiLayerProgram.Uniform("uLayer"), 0);
-            glBindVertexArray(uiLayerVao);
-            glDrawArrays(GL_TRIANGLES, 0, uiLayerCount);
-            Count(uiLayerCount / 3);
-        }
-        DrawUiQuads(frame, uiLayerQuads, quads);
-    }
-
-    // Draws the frame's first `count` UI quads into the UI's picture, and the rects of the
-    // screen they cover.
-    void DrawUiLayer(const RenderFrame& frame, std::size_t count) {
-        const glm::ivec2 size = frame.target.framebufferSize;
-        GLint window = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
-        if (size != uiLayerSize) {
-            DeleteUiLayer();
-            uiLayerSize = size;
-            glGenTextures(1, &uiLayerTexture);
-            glBindTexture(GL_TEXTURE_2D, uiLayerTexture);
-            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
-            glGenFramebuffers(1, &uiLayerFbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, uiLayerFbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiLayerTexture, 0);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                throw std::runtime_error("the UI's framebuffer is incomplete");
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, uiLayerFbo);
-        glViewport(0, 0, size.x, size.y);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        DrawUiQuads(frame, 0, count);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
-
-        const std::vector<UiVertex>& vertices = uiBatch.Vertices();
-        const glm::vec2 toPixels = glm::vec2(size) / glm::max(frame.target.uiSize, glm::vec2(1.0f));
-        uiTiles.Begin(size, glm::mat4(1.0f));
-        for (std::size_t q = 0; q < count * 4; q += 4) {
-            glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-            for (std::size_t c = q; c < q + 4; ++c) {
-                lo = glm::min(lo, vertices[c].position * toPixels);
-                hi = glm::max(hi, vertices[c].position * toPixels);
-            }
-            uiTiles.AddFlat(lo, hi);
-        }
-        uiLayerCorners.clear();
-        const glm::vec2 toClip = 2.0f / glm::vec2(size);
-        for (const glm::ivec4& r : uiTiles.Rects()) {
-            const glm::vec2 lo = glm::vec2(r.x, r.y) * toClip - 1.0f, hi = glm::vec2(r.x + r.z, r.y + r.w) * toClip - 1.0f;
-            for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) uiLayerCorners.push_back(c);
-        }
-        uiLayerVertices.Upload(GL_ARRAY_BUFFER, uiLayerCorners.data(), uiLayerCorners.size() * sizeof(glm::vec2));
-        uiLayerCount = static_cast<GLsizei>(uiLayerCorners.size());
-        uiLayerQuads = count;
-    }
-
-    void DeleteUiLayer() {
-        if (uiLayerFbo) glDeleteFramebuffers(1, &uiLayerFbo);
-        if (uiLayerTexture) glDeleteTextures(1, &uiLayerTexture);
-        uiLayerFbo = uiLayerTexture = 0;
-        uiLayerSize = glm::ivec2(0);
-        uiLayerQuads = 0;
-    }
-
-    // Draws UI quads [begin, end) onto the bound framebuffer, each kind with its own program.
-    void DrawUiQuads(const RenderFrame& frame, std::size_t begin, std::size_t end) {
-        if (begin >= end) return;
         const auto& idx = uiBatch.Indices();
+        if (idx.empty()) return;
         uiVertices.Upload(GL_ARRAY_BUFFER, uiBatch.Vertices().data(), uiBatch.Vertices().size() * sizeof(UiVertex));
         glBindVertexArray(uiVao);
         uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
@@ -881,15 +775,16 @@ struct Renderer::Impl {
             const int mode = static_cast<int>(vertices[quad * 4].shape.x + 0.5f);
             return mode < UiBatch::kIcon ? &uiShapeProgram : mode < UiBatch::kGlyph ? &uiIconProgram : &uiGlyphProgram;
         };
-        for (std::size_t first = begin; first < end;) {
+        const std::size_t quads = idx.size() / 6;
+        for (std::size_t first = 0; first < quads;) {
             const GlProgram* program = programOf(first);
-            std::size_t last = first + 1;
-            while (last < end && programOf(last) == program) ++last;
+            std::size_t end = first + 1;
+            while (end < quads && programOf(end) == program) ++end;
             program->Use();
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_INT,
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(first * 6 * sizeof(std::uint32_t)));
-            Count(static_cast<int>((last - first) * 2));
-            first = last;
+            Count(static_cast<int>((end - first) * 2));
+            first = end;
         }
     }
 
@@ -1234,7 +1129,7 @@ struct Renderer::Impl {
     EffectsBatch effectsBatch;
     GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram, effectsGlyphProgram;
     GlProgram uiShapeProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, icons, glyphs
-    GlProgram edgeProgram, uiLayerProgram;
+    GlProgram edgeProgram;
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
     std::vector<std::unique_ptr<GpuMesh>> shadowMeshes;  // the coarse casters, same order
     std::unordered_map<std::string, int> meshIndex;      // name -> index into meshes
@@ -1259,16 +1154,6 @@ struct Renderer::Impl {
     StreamBuffer backgroundVertices;                     // backgroundCorners on the GPU
     GLuint backgroundVao = 0;                            // owned
     GLuint edgeVao = 0;                                  // owned
-    std::vector<UiVertex> uiKept;                        // the last frame's UI quads
-    FrameTarget uiKeptTarget;                            // and the screen they were for
-    std::size_t uiLayerQuads = 0;                        // uiLayerTexture shows uiKept's first quads, 0 = none
-    glm::ivec2 uiLayerSize{0};                           // of uiLayerTexture, 0 = none yet
-    GLuint uiLayerTexture = 0, uiLayerFbo = 0;           // the kept UI's picture, premultiplied, owned
-    EdgeTiles uiTiles;                                   // the screen the kept UI covers
-    std::vector<glm::vec2> uiLayerCorners;               // its rects as triangles, clip space, kept for its capacity
-    StreamBuffer uiLayerVertices;                        // uiLayerCorners on the GPU
-    GLsizei uiLayerCount = 0;                            // points in uiLayerVertices
-    GLuint uiLayerVao = 0;                               // owned
     std::size_t fixedCasterGroups = 0;                   // the leading groups of shadowGroups: FixedCaster meshes
     KeptCasters fixedMap;                                // what fixedShadowTexture holds
     KeptCasters shadowMap;                               // the other casters shadowTexture holds over it

@@ -37,7 +37,6 @@ struct RenderStats {
     int fixedShadowMapDraws = 0; ///< 1 when the map of the board's fixed casters (board, frame) was drawn again
     int sceneDraws = 0;      ///< 1 when the 3D scene was drawn again, 0 when the last one still held
     int scenePixels = 0;     ///< pixels of the scene drawn again: all of them, or the part that changed
-    int uiFromLayer = 0;     ///< 1 when the UI, the same as the last frame's, was laid over from its kept picture
     int edgePixels = 0;      ///< pixels of the screen where the edge filter may smooth edges (before clipping to the drawn part)
     /// 1 when a UI panel over the whole screen hid the scene and it was drawn unseen, at a few
     /// pixels, to have the driver ready for it (once, over the second and third hidden frames);

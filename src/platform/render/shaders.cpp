@@ -184,15 +184,6 @@ void main() {
 }
 )";
 
-// The UI drawn once into a picture of its own (premultiplied), laid over the screen while it
-// stays the same.
-const char* const kUiLayerFragment = R"(#version 300 es
-precision mediump float;
-uniform sampler2D uLayer;
-out vec4 fragColour;
-void main() { fragColour = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0); }
-)";
-
 const char* const kEffectsVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;

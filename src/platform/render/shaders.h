@@ -18,7 +18,6 @@ extern const char* const kEffectsGlyphFragment;  ///< floating scores' distance-
 extern const char* const kUiVertex;          ///< UI quads in UI pixels
 extern const char* const kUiShapeFragment;   ///< UI rounded rects and soft shadows
 extern const char* const kUiIconFragment;    ///< UI icons from the icon atlas
-extern const char* const kUiLayerFragment;   ///< the kept picture of an unchanged UI over the screen
 extern const char* const kUiGlyphFragment;   ///< UI distance-field text
 
 }  // namespace polyx::shaders
