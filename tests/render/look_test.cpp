@@ -246,6 +246,54 @@ TEST_F(LookTest, TheShadowMapIsRedrawnWhenACasterMovesAndOnlyThen) {
     EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1) << "the sun moved";
 }
 
+// The board's frame throws its shadows into a map of its own, kept while the shapes move; the
+// picture stays the one a fresh renderer draws when a shape moves, when a wall moves (its map
+// drawn again) and when a shape moves after that.
+TEST_F(LookTest, TheFramesShadowsAreKeptApartFromTheShapes) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = MeshesOnly();
+    RenderFrame& f = scene.frame;
+    f.light.direction = glm::vec3(-1.0f, -0.7f, 0.0f);  // the +x wall shades a band of the board
+    auto fresh = [&] {
+        Renderer other;
+        other.Render(f);
+        Image image = window_->ReadPixels();
+        window_->Swap();
+        return image;
+    };
+    auto worst = [](const Image& a, const Image& b) {
+        int w = 0;
+        for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) w = std::max(w, std::abs(a.rgba[i] - b.rgba[i]));
+        return w;
+    };
+    auto find = [&](const char* mesh, float x) {
+        return std::find_if(f.meshes.begin(), f.meshes.end(),
+                            [&](const MeshDraw& m) { return m.mesh == mesh && std::abs(m.model[3].x - x) < 0.5f; });
+    };
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().fixedShadowMapDraws, 1);
+    const auto cube = find(scene.shapes[0].kind.c_str(), scene.shapes[0].position.x);
+    const auto wall = find("Box", 5.2f);
+    ASSERT_NE(cube, f.meshes.end());
+    ASSERT_NE(wall, f.meshes.end());
+
+    cube->model = glm::translate(cube->model, glm::vec3(0.0f, 0.0f, 0.4f));
+    Image drawn = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1) << "the cube moved";
+    EXPECT_EQ(renderer_->LastStats().fixedShadowMapDraws, 0) << "the frame stood still";
+    EXPECT_LE(worst(drawn, fresh()), 1) << "after the cube moved";
+
+    wall->model = glm::translate(glm::mat4(1.0f), glm::vec3(-0.6f, 0.0f, 0.0f)) * wall->model;
+    drawn = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().fixedShadowMapDraws, 1) << "a wall moved";
+    EXPECT_LE(worst(drawn, fresh()), 1) << "after the wall moved";
+
+    cube->model = glm::translate(cube->model, glm::vec3(0.0f, 0.0f, 0.4f));
+    drawn = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().fixedShadowMapDraws, 0);
+    EXPECT_LE(worst(drawn, fresh()), 1) << "after the cube moved again";
+}
+
 // A frame whose 3D part did not change shows the kept picture of the scene under a UI drawn
 // afresh; any change to the scene draws it again.
 TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {

@@ -14,6 +14,8 @@
 #include "platform/render/ui_cover.h"
 
 #include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 namespace polyx {
@@ -141,6 +144,14 @@ struct DrawGroup {
     int count = 0;   // > 0
 };
 
+// Casters as drawn into a depth map.
+struct KeptCasters {
+    bool valid = false;                 // the map holds these casters seen from `sun`
+    glm::mat4 sun{1.0f};                // the sun's view the map was drawn with
+    std::vector<DrawGroup> groups;      // the caster groups drawn
+    std::vector<MeshInstance> casters;  // their instances, in group order
+};
+
 // A GL buffer that grows to fit what is streamed into it each frame.
 struct StreamBuffer {
     GLuint id = 0;
@@ -187,6 +198,21 @@ bool NearlySameMeshes(const std::vector<MeshDraw>& a, const std::vector<MeshDraw
     return true;
 }
 
+// The scene's pictures are stored from the top row down, as a window's pixels are, so that the
+// copy of the kept picture onto the window needs no flip: a software driver then copies memory
+// instead of running a shader over every pixel. The scene is drawn through this flip of clip space.
+const glm::mat4 kStoredFromTop = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f));
+
+bool HasExtension(std::string_view name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (e && name == e) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -200,13 +226,15 @@ struct Renderer::Impl {
           shadowProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
           backgroundProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment),
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
+          effectsGlyphProgram("effects text", shaders::kEffectsVertex, shaders::kEffectsGlyphFragment),
           uiShapeProgram("ui shapes", shaders::kUiVertex, shaders::kUiShapeFragment),
           uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
           uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
           shadowSize(std::max(options.shadowMapSize, 64)),
           msaaSamples(options.edgeFilter ? 0 : options.msaaSamples),
-          edgeFilter(options.edgeFilter) {
+          edgeFilter(options.edgeFilter),
+          windowOrderPictures(HasExtension("GL_EXT_texture_format_BGRA8888")) {
         for (const std::string& name : ProceduralMeshNames()) {
             meshIndex[name] = static_cast<int>(meshes.size());
             const bool doubleSided = name == "Plane" || name == "Quad";
@@ -244,8 +272,10 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &backgroundVao);
         for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
-        if (shadowFbo != 0) glDeleteFramebuffers(1, &shadowFbo);
-        if (shadowTexture != 0) glDeleteTextures(1, &shadowTexture);
+        for (GLuint fbo : {shadowFbo, fixedShadowFbo})
+            if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+        for (GLuint tex : {shadowTexture, fixedShadowTexture})
+            if (tex != 0) glDeleteTextures(1, &tex);
         glDeleteTextures(1, &fontTexture);
         glDeleteTextures(1, &iconTexture);
     }
@@ -262,26 +292,36 @@ struct Renderer::Impl {
         }
     }
 
-    void CreateShadowMap() {
-        glGenTextures(1, &shadowTexture);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    // A depth map of the sun's view and its framebuffer: `compared` for the lookups of the main
+    // pass (bilinear, compared with the reference depth), else a plain store to copy from.
+    void CreateDepthMap(GLuint& texture, GLuint& fbo, bool compared) const {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint filter = compared ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        if (compared) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
         const GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("shadow map framebuffer is incomplete");
+    }
+
+    void CreateShadowMaps() {
+        CreateDepthMap(shadowTexture, shadowFbo, true);
+        CreateDepthMap(fixedShadowTexture, fixedShadowFbo, false);
     }
 
     // A buffer of 2D points (clip space) and the vertex array that reads it as attribute 0.
@@ -371,8 +411,12 @@ struct Renderer::Impl {
             instances.push_back(MakeInstance(*k.draw));
             ++groups.back().count;
         }
-        // Casters: opaque enough to darken the board, grouped by mesh only.
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.mesh < b.mesh; });
+        // Casters: opaque enough to darken the board, grouped by mesh only, the board's fixed
+        // parts first.
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if (FixedCaster(a.mesh) != FixedCaster(b.mesh)) return FixedCaster(a.mesh);
+            return a.mesh < b.mesh;
+        });
         for (const Keyed& k : keyed) {
             if (!k.draw->castShadow || k.draw->colour.a < 0.5f) continue;
             if (shadowGroups.empty() || shadowGroups.back().mesh != k.mesh)
@@ -380,7 +424,13 @@ struct Renderer::Impl {
             instances.push_back(MakeInstance(*k.draw));
             ++shadowGroups.back().count;
         }
+        fixedCasterGroups = static_cast<std::size_t>(
+            std::count_if(shadowGroups.begin(), shadowGroups.end(), [&](const DrawGroup& g) { return FixedCaster(g.mesh); }));
     }
+
+    // The board, its frame and flat quads stay put while the shapes on them roll: their shadows
+    // are kept in a map of their own, copied under the shapes' whenever those are drawn again.
+    bool FixedCaster(int mesh) const { return mesh == boardMesh || mesh == wallMesh || mesh == quadMesh; }
 
     // Keeps, in the main pass's groups, only the instances whose unit box reaches `part` (x, y,
     // width, height in pixels) on screen: the others would be scissored away after all their
@@ -409,33 +459,43 @@ struct Renderer::Impl {
         groups.erase(std::remove_if(groups.begin(), groups.end(), [](const DrawGroup& g) { return g.count == 0; }), groups.end());
     }
 
-    // The casters of this frame, as drawn into the map: their meshes, counts and instances.
-    bool SameCastersAsTheMap(const glm::mat4& sun) const {
-        if (!shadowMapValid || sun != shadowMapSun || shadowGroups.size() != shadowMapGroups.size()) return false;
-        for (std::size_t i = 0; i < shadowGroups.size(); ++i)
-            if (shadowGroups[i].mesh != shadowMapGroups[i].mesh || shadowGroups[i].count != shadowMapGroups[i].count)
+    // Groups [begin, end) of this frame's casters are the ones `map` holds, seen from `sun`
+    // (same meshes, counts and order), when it holds any.
+    bool SameCasterList(const KeptCasters& map, const glm::mat4& sun, std::size_t begin, std::size_t end) const {
+        if (!map.valid || sun != map.sun || end - begin != map.groups.size()) return false;
+        for (std::size_t i = begin; i < end; ++i)
+            if (shadowGroups[i].mesh != map.groups[i - begin].mesh || shadowGroups[i].count != map.groups[i - begin].count)
                 return false;
-        const std::size_t first = shadowGroups.empty() ? 0 : static_cast<std::size_t>(shadowGroups.front().first);
-        if (instances.size() - first != shadowMapCasters.size()) return false;
-        for (std::size_t i = 0; i < shadowMapCasters.size(); ++i)
-            if (!NearlySameModel(instances[first + i].model, shadowMapCasters[i].model)) return false;
         return true;
     }
 
-    // The texels of the map that this frame's casters changed (x, y, width, height), when the
-    // map holds the same casters in the same order seen from the same sun and only some of them
-    // moved; false when the whole map must be drawn again.
-    bool ChangedTexels(const glm::mat4& sun, glm::ivec4& rect) const {
-        if (!shadowMapValid || sun != shadowMapSun || shadowGroups.size() != shadowMapGroups.size()) return false;
-        for (std::size_t i = 0; i < shadowGroups.size(); ++i)
-            if (shadowGroups[i].mesh != shadowMapGroups[i].mesh || shadowGroups[i].count != shadowMapGroups[i].count)
-                return false;
-        const std::size_t first = static_cast<std::size_t>(shadowGroups.front().first);
-        if (instances.size() - first != shadowMapCasters.size()) return false;
+    // The instances of caster groups [begin, end): first index into instances, and count.
+    std::pair<std::size_t, std::size_t> CasterInstances(std::size_t begin, std::size_t end) const {
+        if (begin >= end) return {0, 0};
+        const std::size_t first = static_cast<std::size_t>(shadowGroups[begin].first);
+        return {first, static_cast<std::size_t>(shadowGroups[end - 1].first + shadowGroups[end - 1].count) - first};
+    }
+
+    // `map` holds groups [begin, end) of this frame's casters where they stand now (within a
+    // hair's breadth).
+    bool SameCasters(const KeptCasters& map, const glm::mat4& sun, std::size_t begin, std::size_t end) const {
+        if (!SameCasterList(map, sun, begin, end)) return false;
+        const auto [first, count] = CasterInstances(begin, end);
+        for (std::size_t i = 0; i < count; ++i)
+            if (!NearlySameModel(instances[first + i].model, map.casters[i].model)) return false;
+        return true;
+    }
+
+    // The texels of the map that groups [begin, end) of this frame's casters changed against
+    // `map` (x, y, width, height), when it holds the same casters in the same order seen from the
+    // same sun and only some of them moved; false when the whole map must be drawn again.
+    bool ChangedTexels(const KeptCasters& map, const glm::mat4& sun, std::size_t begin, std::size_t end, glm::ivec4& rect) const {
+        if (!SameCasterList(map, sun, begin, end)) return false;
+        const auto [first, count] = CasterInstances(begin, end);
         glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-        for (std::size_t i = 0; i < shadowMapCasters.size(); ++i) {
-            if (NearlySameModel(instances[first + i].model, shadowMapCasters[i].model)) continue;
-            for (const float* model : {instances[first + i].model, shadowMapCasters[i].model}) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (NearlySameModel(instances[first + i].model, map.casters[i].model)) continue;
+            for (const float* model : {instances[first + i].model, map.casters[i].model}) {
                 const glm::mat4 toMap = sun * glm::make_mat4(model);
                 for (int c = 0; c < 8; ++c) {
                     const glm::vec4 q = toMap * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
@@ -452,32 +512,20 @@ struct Renderer::Impl {
         return true;
     }
 
-    void DrawShadowPass(const RenderFrame& frame) {
-        shadowsOn = frame.light.shadows && !shadowGroups.empty();
-        if (!shadowsOn) return;
-        lightViewProjection = FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld);
-        // Between launches nothing that casts moves: the map drawn then still holds. During one,
-        // only the texels the moving shapes left and reach are drawn again.
-        if (SameCastersAsTheMap(lightViewProjection)) return;
-        glm::ivec4 part(0, 0, shadowSize, shadowSize);
-        const bool partial = ChangedTexels(lightViewProjection, part);
-        shadowMapValid = true;
-        shadowMapSun = lightViewProjection;
-        shadowMapGroups = shadowGroups;
-        const std::size_t first = static_cast<std::size_t>(shadowGroups.front().first);
-        shadowMapCasters.assign(instances.begin() + static_cast<std::ptrdiff_t>(first), instances.end());
-        ++stats.shadowMapDraws;
-        stats.shadowMapTexels = part.z * part.w;
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, shadowSize, shadowSize);
-        if (partial) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(part.x, part.y, part.z, part.w);
-        }
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
+    void KeepCasters(KeptCasters& map, const glm::mat4& sun, std::size_t begin, std::size_t end) const {
+        map.valid = true;
+        map.sun = sun;
+        map.groups.assign(shadowGroups.begin() + static_cast<std::ptrdiff_t>(begin), shadowGroups.begin() + static_cast<std::ptrdiff_t>(end));
+        const auto [first, count] = CasterInstances(begin, end);
+        map.casters.assign(instances.begin() + static_cast<std::ptrdiff_t>(first),
+                           instances.begin() + static_cast<std::ptrdiff_t>(first + count));
+    }
+
+    // Draws caster groups [begin, end) into the bound depth map.
+    void DrawCasters(std::size_t begin, std::size_t end) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
@@ -487,13 +535,54 @@ struct Renderer::Impl {
         glFrontFace(GL_CCW);
         shadowProgram.Use();
         glUniformMatrix4fv(shadowProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-        for (const DrawGroup& g : shadowGroups) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const DrawGroup& g = shadowGroups[i];
             const GpuMesh& mesh = *shadowMeshes[static_cast<std::size_t>(g.mesh)];
             if (mesh.DoubleSided()) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
             Count(mesh.DrawInstanced(instanceBuffer.id, g.first, g.count));
         }
         glDisable(GL_CULL_FACE);
         glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // The map the main pass reads is the fixed casters' map with the others drawn over it. Between
+    // launches nothing that casts moves: the map drawn then still holds. During one, only the
+    // texels the moving shapes left and reach are copied from the fixed map and drawn again; the
+    // fixed map itself is drawn again only when one of its casters or the sun moved.
+    void DrawShadowPass(const RenderFrame& frame) {
+        shadowsOn = frame.light.shadows && !shadowGroups.empty();
+        if (!shadowsOn) return;
+        lightViewProjection = FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld);
+        const std::size_t split = fixedCasterGroups, all = shadowGroups.size();
+        const bool fixedHolds = SameCasters(fixedMap, lightViewProjection, 0, split);
+        if (fixedHolds && SameCasters(shadowMap, lightViewProjection, split, all)) return;
+        glm::ivec4 part(0, 0, shadowSize, shadowSize);
+        const bool partial = fixedHolds && ChangedTexels(shadowMap, lightViewProjection, split, all, part);
+        ++stats.shadowMapDraws;
+        stats.shadowMapTexels = part.z * part.w;
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        if (!fixedHolds) {
+            KeepCasters(fixedMap, lightViewProjection, 0, split);
+            ++stats.fixedShadowMapDraws;
+            glBindFramebuffer(GL_FRAMEBUFFER, fixedShadowFbo);
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawCasters(0, split);
+        }
+        KeepCasters(shadowMap, lightViewProjection, split, all);
+        // A copy of stored depths of one format costs the driver a memory copy, where clearing a
+        // part of a map costs it a drawing.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fixedShadowFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+        glBlitFramebuffer(part.x, part.y, part.x + part.z, part.y + part.w, part.x, part.y, part.x + part.z, part.y + part.w,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        if (partial) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(part.x, part.y, part.z, part.w);
+        }
+        DrawCasters(split, all);
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -554,6 +643,7 @@ struct Renderer::Impl {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         backgroundProgram.Use();
+        glUniform1f(backgroundProgram.Uniform("uFlipY"), meshesDrawn ? -1.0f : 1.0f);
         glUniform4fv(backgroundProgram.Uniform("uTop"), 1, glm::value_ptr(c.clearColour));
         glUniform4fv(backgroundProgram.Uniform("uBottom"), 1, glm::value_ptr(c.clearColourBottom));
         backgroundVertices.Upload(GL_ARRAY_BUFFER, backgroundCorners.data(), backgroundCorners.size() * sizeof(glm::vec2));
@@ -567,7 +657,7 @@ struct Renderer::Impl {
     void DrawMeshes(const RenderFrame& frame, bool blendedGroups) {
         const bool any = std::any_of(groups.begin(), groups.end(), [&](const DrawGroup& g) { return g.blended == blendedGroups; });
         if (!any) return;
-        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        const glm::mat4 viewProjection = kStoredFromTop * frame.camera.projection * frame.camera.view;
         const DirectionalLight& light = frame.light;
         meshProgram.Use();
         glUniformMatrix4fv(meshProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -594,7 +684,7 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
+        glFrontFace(GL_CW);  // the flip to the stored rows turns every triangle over
         if (blendedGroups) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -627,23 +717,25 @@ struct Renderer::Impl {
                                effectsBatch.Vertices().size() * sizeof(EffectVertex));
         glBindVertexArray(effectsVao);
         effectsIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
-        effectsProgram.Use();
-        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
-        glUniformMatrix4fv(effectsProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        const glm::mat4 viewProjection = kStoredFromTop * frame.camera.projection * frame.camera.view;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, fontTexture);
-        glUniform1i(effectsProgram.Uniform("uFont"), 0);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         const std::size_t textStart = effectsBatch.TextStart();
         if (textStart > 0) {
+            effectsProgram.Use();
+            glUniformMatrix4fv(effectsProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
             glEnable(GL_DEPTH_TEST);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(textStart), GL_UNSIGNED_INT, nullptr);
             Count(static_cast<int>(textStart / 3));
         }
         if (idx.size() > textStart) {
             // Floating scores must never hide behind a shape.
+            effectsGlyphProgram.Use();
+            glUniformMatrix4fv(effectsGlyphProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform1i(effectsGlyphProgram.Uniform("uFont"), 0);
             glDisable(GL_DEPTH_TEST);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size() - textStart), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(textStart * sizeof(std::uint32_t)));
@@ -696,6 +788,10 @@ struct Renderer::Impl {
         }
     }
 
+    // A rect of the screen (x, y, width, height, origin lower left) in the scene's pictures, whose
+    // rows run from the top.
+    glm::ivec4 Stored(const glm::ivec4& r) const { return {r.x, sceneSize.y - r.y - r.w, r.z, r.w}; }
+
     void Count(int triangles) {
         ++stats.drawCalls;
         stats.triangles += triangles;
@@ -726,9 +822,7 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
         if (edgeFilter) {
             // The filter reads the drawn scene as a texture.
-            glGenTextures(1, &sceneDrawn);
-            glBindTexture(GL_TEXTURE_2D, sceneDrawn);
-            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+            sceneDrawn = PictureTexture(size, windowOrderPictures);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -739,9 +833,8 @@ struct Renderer::Impl {
         }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
         const GLenum drawn = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        glGenTextures(1, &scenePicture);
-        glBindTexture(GL_TEXTURE_2D, scenePicture);
-        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        // A multisampled picture resolves only into one of its own format.
+        scenePicture = PictureTexture(size, windowOrderPictures && edgeFilter);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scenePicture, 0);
         // With the edge filter the effects are drawn into the picture itself, behind the meshes
@@ -749,8 +842,31 @@ struct Renderer::Impl {
         if (edgeFilter) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneBuffers[1]);
         const GLenum resolved = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (drawn != GL_FRAMEBUFFER_COMPLETE || resolved != GL_FRAMEBUFFER_COMPLETE)
+        if (drawn != GL_FRAMEBUFFER_COMPLETE || resolved != GL_FRAMEBUFFER_COMPLETE) {
+            if (windowOrderPictures) {
+                // A driver that reads these textures but cannot draw into them: the usual order.
+                windowOrderPictures = false;
+                DeleteSceneTargets();
+                return SizeSceneTargets(size);
+            }
             throw std::runtime_error("the scene's framebuffers are incomplete");
+        }
+    }
+
+    // A texture of one level for a picture of the scene, bound: in the window's byte order (blue
+    // first) when `windowOrder`, so that the copy onto the window converts nothing.
+    static GLuint PictureTexture(glm::ivec2 size, bool windowOrder) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        if (windowOrder) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, size.x, size.y, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        } else {
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        }
+        return tex;
     }
 
     void DeleteSceneTargets() {
@@ -824,7 +940,7 @@ struct Renderer::Impl {
     void DrawScene(const RenderFrame& frame) {
         // Made with the first scene drawn: making it costs the software driver about 3 ms, which
         // the first frame of a start (the welcome panel, hiding the scene) need not wait for.
-        if (shadowFbo == 0) CreateShadowMap();
+        if (shadowFbo == 0) CreateShadowMaps();
         PrepareInstances(frame);
         const glm::mat4 sun = frame.light.shadows && !shadowGroups.empty()
                                   ? FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld)
@@ -840,9 +956,10 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
         glViewport(0, 0, size.x, size.y);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const glm::ivec4 stored = Stored(part);
         if (partial) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(part.x, part.y, part.z, part.w);
+            glScissor(stored.x, stored.y, stored.z, stored.w);
         }
         Clear(frame);
         DrawBackground(frame, true);
@@ -857,8 +974,8 @@ struct Renderer::Impl {
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneFbos[1]);
-        glBlitFramebuffer(part.x, part.y, part.x + part.z, part.y + part.w, part.x, part.y, part.x + part.z,
-                          part.y + part.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(stored.x, stored.y, stored.x + stored.z, stored.y + stored.w, stored.x, stored.y,
+                          stored.x + stored.z, stored.y + stored.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (edgeFilter) {
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[1]);
             if (partial) glEnable(GL_SCISSOR_TEST);
@@ -907,7 +1024,8 @@ struct Renderer::Impl {
         }
         edgeCorners.clear();
         const glm::vec2 toClip = 2.0f / glm::vec2(size);
-        for (const glm::ivec4& r : edgeTiles.Rects()) {
+        for (const glm::ivec4& screen : edgeTiles.Rects()) {
+            const glm::ivec4 r = Stored(screen);
             const glm::vec2 lo = glm::vec2(r.x, r.y) * toClip - 1.0f, hi = glm::vec2(r.x + r.z, r.y + r.w) * toClip - 1.0f;
             for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) edgeCorners.push_back(c);
         }
@@ -961,7 +1079,7 @@ struct Renderer::Impl {
             if (!SameSceneAsKept(frame)) DrawScene(frame);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(0, size.y, size.x, 0, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, size.x, size.y);
         }
@@ -999,7 +1117,7 @@ struct Renderer::Impl {
         // Onto the window, where the frame's clear covers it.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, kSide, kSide, 0, 0, kSide, kSide, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, kSide, kSide, 0, 0, 0, kSide, kSide, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         scenePrepared = true;
     }
@@ -1009,7 +1127,7 @@ struct Renderer::Impl {
     IconAtlas& icons;                                    // assets->icons
     UiBatch uiBatch;
     EffectsBatch effectsBatch;
-    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram;
+    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram, effectsGlyphProgram;
     GlProgram uiShapeProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, icons, glyphs
     GlProgram edgeProgram;
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
@@ -1019,7 +1137,8 @@ struct Renderer::Impl {
     std::unordered_map<std::string, int> materialIndex;  // name -> index into materials
     GLuint fontTexture = 0, iconTexture = 0;             // atlases, owned
     int shadowSize;                                      // texels per side of the shadow map
-    GLuint shadowTexture = 0, shadowFbo = 0;             // the sun's depth map, owned
+    GLuint shadowTexture = 0, shadowFbo = 0;             // the sun's depth map the main pass reads, owned
+    GLuint fixedShadowTexture = 0, fixedShadowFbo = 0;   // the same of the fixed casters only, owned
     GLuint effectsVao = 0, uiVao = 0;                    // owned
     StreamBuffer instanceBuffer, effectsVertices, effectsIndices, uiVertices, uiIndices;
     std::vector<DrawGroup> groups;                       // this frame's main-pass groups
@@ -1035,16 +1154,16 @@ struct Renderer::Impl {
     StreamBuffer backgroundVertices;                     // backgroundCorners on the GPU
     GLuint backgroundVao = 0;                            // owned
     GLuint edgeVao = 0;                                  // owned
-    bool shadowMapValid = false;                         // the map holds shadowMapCasters seen from shadowMapSun
-    glm::mat4 shadowMapSun{1.0f};                        // the sun's view the map was drawn with
-    std::vector<DrawGroup> shadowMapGroups;              // the caster groups drawn into the map
-    std::vector<MeshInstance> shadowMapCasters;          // their instances, in group order
+    std::size_t fixedCasterGroups = 0;                   // the leading groups of shadowGroups: FixedCaster meshes
+    KeptCasters fixedMap;                                // what fixedShadowTexture holds
+    KeptCasters shadowMap;                               // the other casters shadowTexture holds over it
     glm::mat4 lightViewProjection{1.0f};                 // this frame's sun view
     float shadowTexelWorld = 0.0f;                       // world size of a shadow texel
     bool shadowsOn = false;                              // the shadow map holds this frame's casters
     RenderStats stats;                                   // of the last Render
     int msaaSamples;                                     // asked-for samples of the scene's edges
     bool edgeFilter;                                     // one sample, edges smoothed by edgeProgram
+    bool windowOrderPictures;                            // the scene's pictures are stored blue first
     GLuint sceneDrawn = 0;                               // the scene as drawn, read by the edge filter, owned
     glm::ivec2 sceneSize{0};                             // size of the scene's framebuffers, 0 = none yet
     GLuint sceneBuffers[2] = {0, 0};                     // multisampled colour and depth, owned

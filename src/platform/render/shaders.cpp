@@ -117,10 +117,11 @@ void main() {}
 
 const char* const kBackgroundVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;  // clip space
+uniform float uFlipY;                    // -1 into the scene's pictures, stored from the top row down
 out float vHeight;
 void main() {
     vHeight = aPosition.y * 0.5 + 0.5;
-    gl_Position = vec4(aPosition, 1.0, 1.0);
+    gl_Position = vec4(aPosition.x, aPosition.y * uFlipY, 1.0, 1.0);
 }
 )";
 
@@ -203,12 +204,12 @@ void main() {
 }
 )";
 
+// Lines and particles; the floating scores' glyphs have a program of their own (a software
+// driver runs every branch of a shader on every pixel).
 const char* const kEffectsFragment = R"(#version 300 es
 precision highp float;
-uniform sampler2D uFont;
 in vec2 vUv;
 in vec4 vColour;
-in vec4 vOutline;
 flat in float vMode;
 out vec4 fragColour;
 void main() {
@@ -217,22 +218,33 @@ void main() {
         // Line: soft edges across its width (v runs from -1 to 1).
         c.a *= 1.0 - smoothstep(0.55, 1.0, abs(vUv.y));
         fragColour = vec4(c.rgb * c.a, c.a);
-    } else if (vMode < 1.5) {
+    } else {
         // Particle: a soft disc with a brighter core.
         float r = length(vUv);
         c.a *= 1.0 - smoothstep(0.35, 1.0, r);
         c.rgb = mix(c.rgb, vec3(1.0), 0.35 * (1.0 - smoothstep(0.0, 0.45, r)));
         fragColour = vec4(c.rgb * c.a, c.a);
-    } else {
-        // Distance-field glyph with an optional outline two pixels wide.
-        float v = texture(uFont, vUv).r;
-        float w = max(fwidth(v), 1e-4);
-        float dist = (v - 0.5) / w;
-        float fill = clamp(dist + 0.5, 0.0, 1.0) * c.a;
-        float outline = clamp(dist + 2.5, 0.0, 1.0) * vOutline.a;
-        vec4 o = vec4(vOutline.rgb * outline, outline);
-        fragColour = vec4(c.rgb * fill, fill) + o * (1.0 - fill);
     }
+}
+)";
+
+const char* const kEffectsGlyphFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uFont;
+in vec2 vUv;
+in vec4 vColour;
+in vec4 vOutline;
+out vec4 fragColour;
+void main() {
+    // Distance-field glyph with an optional outline two pixels wide.
+    vec4 c = vColour;
+    float v = texture(uFont, vUv).r;
+    float w = max(fwidth(v), 1e-4);
+    float dist = (v - 0.5) / w;
+    float fill = clamp(dist + 0.5, 0.0, 1.0) * c.a;
+    float outline = clamp(dist + 2.5, 0.0, 1.0) * vOutline.a;
+    vec4 o = vec4(vOutline.rgb * outline, outline);
+    fragColour = vec4(c.rgb * fill, fill) + o * (1.0 - fill);
 }
 )";
 

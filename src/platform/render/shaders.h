@@ -14,6 +14,7 @@ extern const char* const kEdgeFilterVertex;    ///< screen rects (clip space) wi
 extern const char* const kEdgeFilterFragment;  ///< smooths the scene's stepped edges along their direction
 extern const char* const kEffectsVertex;     ///< lines, particles and 3D text in world space
 extern const char* const kEffectsFragment;
+extern const char* const kEffectsGlyphFragment;  ///< floating scores' distance-field glyphs
 extern const char* const kUiVertex;          ///< UI quads in UI pixels
 extern const char* const kUiShapeFragment;   ///< UI rounded rects and soft shadows
 extern const char* const kUiIconFragment;    ///< UI icons from the icon atlas
