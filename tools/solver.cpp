@@ -69,15 +69,9 @@ class Search {
     if (SearchClock() > deadline_ || g_.MovesLeft() < 1) return false;
     const std::vector<Candidate> cands = Candidates();
     const size_t limit = std::min(cands.size(), wide_ ? kWideEvaluatePerNode : kEvaluatePerNode);
-    GameSession::Saved here;
-    g_.Save(here);
-    const long lastEnd = lastEnd_;
-    const size_t depth = path_.size();
-    const auto back = [&] {
-      g_.Restore(here);
-      lastEnd_ = lastEnd;
-      path_.resize(depth);
-    };
+    Mark here;
+    Keep(here);
+    const auto back = [&] { Back(here); };
     std::vector<std::pair<Outcome, size_t>> results;
     const int before = g_.ActiveCount();
     std::optional<size_t> birth;  // the earliest shot that left more shapes than it found
@@ -167,20 +161,14 @@ class Search {
   /// grown shape. `sturdy`: also under each of a person's misses (as PathSurvivesMisses).
   bool RestWins(const std::vector<Shot>& rest, bool sturdy = false) {
     if (rest.empty()) return false;
-    GameSession::Saved here;
-    g_.Save(here);
-    const long lastEnd = lastEnd_;
-    const size_t depth = path_.size();
+    Mark here;
+    Keep(here);
     bool won = PlayMissed(rest, 0.0, 1.0);
     for (size_t m = 0; won && sturdy && m < std::size(kMisses); ++m) {
-      g_.Restore(here);
-      lastEnd_ = lastEnd;
-      path_.resize(depth);
+      Back(here);
       won = PlayMissed(rest, kMisses[m][0], kMisses[m][1]);
     }
-    g_.Restore(here);
-    lastEnd_ = lastEnd;
-    path_.resize(depth);
+    Back(here);
     return won;
   }
 
@@ -190,19 +178,15 @@ class Search {
   bool BestEffortShot(Candidate& out) {
     const std::vector<Candidate> cands = Candidates();
     const size_t limit = std::min(cands.size(), kEvaluatePerNode);
-    GameSession::Saved here;
-    g_.Save(here);
-    const long lastEnd = lastEnd_;
-    const size_t depth = path_.size();
+    Mark here;
+    Keep(here);
     std::vector<std::pair<Outcome, size_t>> results;
     std::optional<size_t> won;
     for (size_t i = 0; i < limit && !won; ++i) {
       const Outcome o = Try(cands[i]);
       if (o.status == 1) won = i;
       results.emplace_back(o, i);
-      g_.Restore(here);
-      lastEnd_ = lastEnd;
-      path_.resize(depth);
+      Back(here);
     }
     const std::vector<size_t> follow = OutcomesToFollow(results, 1);
     if (!won && follow.empty()) return false;
@@ -239,6 +223,24 @@ class Search {
   }
 
  private:
+  // Where the search stands: the game's whole state, the end of the last launch, the shots so far.
+  struct Mark {
+    GameSession::Saved state;
+    long lastEnd = 0;
+    size_t depth = 0;
+  };
+  void Keep(Mark& m) {
+    g_.Save(m.state);
+    m.lastEnd = lastEnd_;
+    m.depth = path_.size();
+  }
+  // Puts the search back where `m` was kept.
+  void Back(Mark& m) {
+    g_.Restore(m.state);
+    lastEnd_ = m.lastEnd;
+    path_.resize(m.depth);
+  }
+
   // Runs frames until the next branch point. Returns 0 at a branch point, 1 when won in time,
   // 2 when lost or out of time.
   int Advance(bool afterLaunch) {

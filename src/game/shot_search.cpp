@@ -97,7 +97,7 @@ std::vector<ShotCandidate> CandidateShots(const std::vector<BoardShape>& all, co
           const float r = glm::radians(turn), cs = std::cos(r), sn = std::sin(r);
           const glm::vec3 v(u.x * cs - u.z * sn, 0.f, u.x * sn + u.z * cs);
           if (!DragOnScreen(screenOf, size, a.pos, v, f, mag)) continue;
-          out.push_back(ShotAlong(a.index, v, f, prior + spread.turnPrior * std::abs(turn / spread.turnsDeg[0])));
+          out.push_back(ShotAlong(a.index, v, f, prior + spread.priorPerDegree * std::abs(turn)));
         }
       }
     }

@@ -59,7 +59,7 @@ using ScreenOfFn = std::function<std::optional<glm::vec2>(const glm::vec3&)>;
 struct ShotSpread {
   std::vector<float> turnsDeg;     ///< each aimed shot also turned by these, counter-clockwise from above
   std::vector<float> forceFactors;  ///< further forces for each aimed shot, times the force that just reaches
-  float turnPrior = 2.5f;          ///< added to a shot's prior per degree step of |turn| / turnsDeg[0]
+  float priorPerDegree = 0.625f;    ///< added to a turned shot's prior per degree turned
 };
 
 /// The shots worth trying from a board at rest, best first: each grown shape at the nearest
