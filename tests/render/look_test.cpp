@@ -294,6 +294,36 @@ TEST_F(LookTest, TheFramesShadowsAreKeptApartFromTheShapes) {
     EXPECT_LE(worst(drawn, fresh()), 1) << "after the cube moved again";
 }
 
+// The sun's maps have about a texel for a pixel of the board: a narrower screen gets coarser
+// maps, made anew when the width changes, and what the old maps held is not taken for theirs.
+TEST_F(LookTest, TheSunsMapsFollowTheScreensWidth) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = MeshesOnly();
+    RenderFrame& f = scene.frame;
+    Draw(f);
+    const int wide = renderer_->LastStats().shadowMapTexels;
+    RenderFrame narrow = testing::BuildLookScene(Size() / 2).frame;
+    narrow.ui.clear();
+    Draw(narrow);
+    EXPECT_EQ(renderer_->LastStats().fixedShadowMapDraws, 1);
+    EXPECT_LT(renderer_->LastStats().shadowMapTexels, wide / 2);
+
+    // Back to the full width, with a shape moved: the maps are drawn whole again, and the picture
+    // is a fresh renderer's.
+    f.meshes.back().model = glm::translate(f.meshes.back().model, glm::vec3(0.0f, 0.0f, 0.4f));
+    const Image drawn = Draw(f);
+    EXPECT_EQ(renderer_->LastStats().fixedShadowMapDraws, 1);
+    EXPECT_EQ(renderer_->LastStats().shadowMapTexels, wide);
+    Renderer other;
+    other.Render(f);
+    const Image whole = window_->ReadPixels();
+    window_->Swap();
+    ASSERT_EQ(drawn.rgba.size(), whole.rgba.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(drawn.rgba[i] - whole.rgba[i]));
+    EXPECT_LE(worst, 1);
+}
+
 // A frame whose 3D part did not change shows the kept picture of the scene under a UI drawn
 // afresh; any change to the scene draws it again.
 TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {

@@ -231,7 +231,7 @@ struct Renderer::Impl {
           uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
           uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
-          shadowSize(std::max(options.shadowMapSize, 64)),
+          shadowLimit(std::max(options.shadowMapSize, 64)),
           msaaSamples(options.edgeFilter ? 0 : options.msaaSamples),
           edgeFilter(options.edgeFilter),
           windowOrderPictures(HasExtension("GL_EXT_texture_format_BGRA8888")) {
@@ -272,10 +272,7 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &backgroundVao);
         for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
-        for (GLuint fbo : {shadowFbo, fixedShadowFbo})
-            if (fbo != 0) glDeleteFramebuffers(1, &fbo);
-        for (GLuint tex : {shadowTexture, fixedShadowTexture})
-            if (tex != 0) glDeleteTextures(1, &tex);
+        DeleteShadowMaps();
         glDeleteTextures(1, &fontTexture);
         glDeleteTextures(1, &iconTexture);
     }
@@ -319,9 +316,34 @@ struct Renderer::Impl {
         if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("shadow map framebuffer is incomplete");
     }
 
-    void CreateShadowMaps() {
+    // The side of the sun's maps for a screen `width` pixels wide: a texel of the map about a
+    // pixel of the board (a level's frame spans some 18 units across the sun's view, the board's
+    // middle some 40 pixels a unit at 540 wide), and no more than the options allow. Texels finer
+    // than the pixels they fall on are paid for on every redraw of the moving casters and show
+    // nothing; at 540 wide a finer map even beats against the pixels along a wall's shadow.
+    int ShadowMapSideFor(int width) const {
+        constexpr float kTexelsPerPixel = 1.42f;  // 768 texels at 540 pixels wide
+        const int side = (static_cast<int>(std::ceil(static_cast<float>(width) * kTexelsPerPixel)) + 63) / 64 * 64;
+        return std::clamp(side, 64, shadowLimit);
+    }
+
+    // Makes the sun's maps for a screen `width` pixels wide, or makes them anew when their side
+    // no longer fits it (what they held is lost).
+    void SizeShadowMaps(int width) {
+        const int side = ShadowMapSideFor(width);
+        if (shadowFbo != 0 && side == shadowSize) return;
+        DeleteShadowMaps();
+        shadowSize = side;
         CreateDepthMap(shadowTexture, shadowFbo, true);
         CreateDepthMap(fixedShadowTexture, fixedShadowFbo, false);
+    }
+
+    void DeleteShadowMaps() {
+        for (GLuint* fbo : {&shadowFbo, &fixedShadowFbo})
+            if (*fbo != 0) glDeleteFramebuffers(1, fbo), *fbo = 0;
+        for (GLuint* tex : {&shadowTexture, &fixedShadowTexture})
+            if (*tex != 0) glDeleteTextures(1, tex), *tex = 0;
+        fixedMap.valid = shadowMap.valid = false;
     }
 
     // A buffer of 2D points (clip space) and the vertex array that reads it as attribute 0.
@@ -937,10 +959,11 @@ struct Renderer::Impl {
 
     // Draws the scene into its multisampled buffers and resolves them into the kept picture:
     // all of it, or only `part` (x, y, width, height) when the rest of the picture still holds.
-    void DrawScene(const RenderFrame& frame) {
-        // Made with the first scene drawn: making it costs the software driver about 3 ms, which
-        // the first frame of a start (the welcome panel, hiding the scene) need not wait for.
-        if (shadowFbo == 0) CreateShadowMaps();
+    // The sun's maps are sized for a screen `screenWidth` pixels wide.
+    void DrawScene(const RenderFrame& frame, int screenWidth) {
+        // Made with the first scene drawn: making them costs the software driver about 3 ms,
+        // which the first frame of a start (the welcome panel, hiding the scene) need not wait for.
+        SizeShadowMaps(screenWidth);
         PrepareInstances(frame);
         const glm::mat4 sun = frame.light.shadows && !shadowGroups.empty()
                                   ? FitLightViewProjection(frame.meshes, frame.light.direction, shadowSize, shadowTexelWorld)
@@ -1076,7 +1099,7 @@ struct Renderer::Impl {
             SizeSceneTargets(size);
             scenePrepared = true;
             // Between launches nothing in the scene moves: only the UI over it changes.
-            if (!SameSceneAsKept(frame)) DrawScene(frame);
+            if (!SameSceneAsKept(frame)) DrawScene(frame, size.x);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, size.y, size.x, 0, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1108,7 +1131,7 @@ struct Renderer::Impl {
             unseen.particles = frame.particles;
             unseen.texts3D = frame.texts3D;
             SizeSceneTargets(unseen.target.framebufferSize);
-            DrawScene(unseen);
+            DrawScene(unseen, frame.target.framebufferSize.x);  // the maps the next frames need
             stats.sceneDraws = 0;
             stats.scenePixels = 0;
             preparedPicture = true;
@@ -1136,7 +1159,8 @@ struct Renderer::Impl {
     std::vector<Material> materials;                     // registered, never shrinks
     std::unordered_map<std::string, int> materialIndex;  // name -> index into materials
     GLuint fontTexture = 0, iconTexture = 0;             // atlases, owned
-    int shadowSize;                                      // texels per side of the shadow map
+    int shadowLimit;                                     // most texels per side of the shadow maps
+    int shadowSize = 0;                                  // texels per side of the shadow maps, 0 = none yet
     GLuint shadowTexture = 0, shadowFbo = 0;             // the sun's depth map the main pass reads, owned
     GLuint fixedShadowTexture = 0, fixedShadowFbo = 0;   // the same of the fixed casters only, owned
     GLuint effectsVao = 0, uiVao = 0;                    // owned

@@ -20,7 +20,7 @@ namespace polyx {
 struct RendererOptions {
     FontFiles fonts = FontFiles::Default();  ///< the UI and 3D text faces
     BakedPlaces baked = BakedPlaces::Default({});  ///< where the glyph atlas's baked file is found and kept
-    int shadowMapSize = 1024;                ///< side of the sun's depth map in texels, >= 64
+    int shadowMapSize = 1024;                ///< most texels per side of the sun's depth map, >= 64 (fewer on a narrow screen)
     /// Smooth the 3D scene's edges with one filter pass over a single-sampled picture: on a
     /// software driver it costs a fraction of multisampling's fill and smooths shadow rims too.
     bool edgeFilter = true;

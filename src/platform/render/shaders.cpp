@@ -171,8 +171,9 @@ void main() {
     float lSE = 0.25 * ((l10 + l20) + (lM + l21));
     float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
     float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    // The picture already holds the drawn pixel: leaving it untouched lets the driver skip the
-    // rest for blocks of flat pixels, which copying it would not.
+    // The picture already holds the drawn pixel: a flat one is left as it is. (The software
+    // driver still runs the rest for it: it runs every instruction on every pixel a rect covers,
+    // and skips a block only when the depth or stencil test fails for all of it.)
     if (hi - lo < max(0.03, hi * 0.08)) discard;
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
