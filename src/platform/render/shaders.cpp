@@ -94,14 +94,26 @@ void main() {
     float diffuse = max(dot(n, uToLight), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 halfway = normalize(uToLight + toEye);
-    float specular = uSpecular * pow(max(dot(n, halfway), 0.0), uShininess) * step(0.0, dot(n, uToLight));
+    // The highlight, x to the power of the shininess, as (1 - (1 - x) shininess / 32) to the 32nd:
+    // within 1.3/255 of the power for every material here (0.5/255 for the shapes but the
+    // diamond), where a power costs a software driver a logarithm and an exponential a pixel.
+    float highlight = max(1.0 - (1.0 - max(dot(n, halfway), 0.0)) * (uShininess / 32.0), 0.0);
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    float specular = uSpecular * highlight * step(0.0, dot(n, uToLight));
     float edge = 1.0 - max(dot(n, toEye), 0.0);
     float rim = edge * edge * edge * 0.18;
     vec3 colour = albedo.rgb * (ambient + uLightColour * diffuse * lit) + uLightColour * specular * lit
                 + rim * uAmbientSky;
-    // Soft shoulder instead of clipping, so bright boards keep their squares.
-    vec3 over = max(colour - 0.8, 0.0);
-    colour = min(colour, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));
+    // Soft shoulder instead of clipping, so bright boards keep their squares: above 0.8 a colour
+    // goes to 1 as 0.8 + 0.2 (1 - exp(-t)), t = (c - 0.8) / 0.2. The ratio below follows that curve
+    // within 0.75/255 for every t, at a fraction of what three exponentials cost a software driver
+    // on every pixel.
+    vec3 t = max(colour - 0.8, 0.0) * 5.0;
+    colour = min(colour, 0.8) + 0.2 * t * (1.0 + 0.4684 * t) / (1.0 + t * (0.8228 + 0.4684 * t));
     fragColour = vec4(colour * albedo.a, albedo.a);
 }
 )";
