@@ -442,7 +442,7 @@ struct Renderer::Impl {
         // Clip w of the centre: its distance for a perspective view, 1 for an orthographic one.
         const float w = p[0][3] * centre.x + p[1][3] * centre.y + p[2][3] * centre.z + p[3][3] * centre.w;
         if (w <= 1e-4f) return false;
-        const float pixelsAcross = longest * p[1][1] * 0.5f * static_cast<float>(frame.target.framebufferSize.y) / w;
+        const float pixelsAcross = longest * std::abs(p[1][1]) * 0.5f * static_cast<float>(frame.target.framebufferSize.y) / w;
         return pixelsAcross <= kSmallMeshPixels;
     }
 
