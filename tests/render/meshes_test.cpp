@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -46,9 +47,10 @@ TEST_P(EveryMesh, IsSoundFitsTheUnitBoxAndFacesOutward) {
 
 INSTANTIATE_TEST_SUITE_P(Meshes, EveryMesh,
                          ::testing::Combine(::testing::ValuesIn(ProceduralMeshNames()),
-                                            ::testing::Values(MeshDetail::Full, MeshDetail::Coarse)),
+                                            ::testing::Values(MeshDetail::Full, MeshDetail::Small, MeshDetail::Coarse)),
                          [](const auto& info) {
-                             return std::get<0>(info.param) + (std::get<1>(info.param) == MeshDetail::Full ? "Full" : "Coarse");
+                             const MeshDetail d = std::get<1>(info.param);
+                             return std::get<0>(info.param) + (d == MeshDetail::Full ? "Full" : d == MeshDetail::Small ? "Small" : "Coarse");
                          });
 
 TEST(Meshes, ClosedShapesEncloseTheirVolume) {
@@ -63,11 +65,37 @@ TEST(Meshes, ClosedShapesEncloseTheirVolume) {
         {"Box", 1.0f, 0.02f},
     };
     for (const Case& c : cases) {
-        for (const MeshDetail detail : {MeshDetail::Full, MeshDetail::Coarse}) {
+        for (const MeshDetail detail : {MeshDetail::Full, MeshDetail::Small, MeshDetail::Coarse}) {
             const float v = SignedVolume(BuildProceduralMesh(c.name, detail));
-            EXPECT_NEAR(v, c.volume, c.volume * c.tolerance * (detail == MeshDetail::Coarse ? 3.0f : 1.0f)) << c.name;
+            const float slack = detail == MeshDetail::Coarse ? 3.0f : detail == MeshDetail::Small ? 2.0f : 1.0f;
+            EXPECT_NEAR(v, c.volume, c.volume * c.tolerance * slack) << c.name;
         }
     }
+}
+
+// How far, in pixels, the sphere's outline falls inside the true sphere when drawn `pixels` across:
+// the deepest point of any triangle (its centroid) below the surface.
+float SphereOutlineError(MeshDetail detail, float pixels) {
+    const MeshData m = BuildSphere(detail);
+    float deepest = 0.0f;
+    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+        const glm::vec3 c = (m.vertices[m.indices[i]].position + m.vertices[m.indices[i + 1]].position +
+                             m.vertices[m.indices[i + 2]].position) / 3.0f;
+        deepest = std::max(deepest, 0.5f - glm::length(c));
+    }
+    return deepest * pixels;
+}
+
+TEST(Meshes, ASmallSphereLooksAsRoundAsAFullOneTwiceItsSize) {
+    // Small meshes are drawn up to kSmallMeshPixels across; full ones at twice that on a large
+    // screen. The small one must not look more faceted at its largest than the full one does.
+    const float small = SphereOutlineError(MeshDetail::Small, kSmallMeshPixels);
+    const float full = SphereOutlineError(MeshDetail::Full, 2.0f * kSmallMeshPixels);
+    EXPECT_LE(small, full * 1.05f);
+    // And it is lighter: that is what it is for.
+    for (const char* name : {"Sphere", "Capsule", "Cylinder", "Cone"})
+        EXPECT_LT(BuildProceduralMesh(name, MeshDetail::Small).indices.size(), BuildProceduralMesh(name).indices.size())
+            << name;
 }
 
 TEST(Meshes, DiamondIsAFlatShadedGem) {

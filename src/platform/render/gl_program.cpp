@@ -1,14 +1,20 @@
 #include "platform/render/gl_program.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 namespace polyx {
 namespace {
 
-GLuint Compile(const char* name, GLenum stage, const char* source) {
+// `defines` go after the source's first line, its `#version`, which must come before anything else.
+GLuint Compile(const char* name, GLenum stage, const char* source, const char* defines) {
     const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* firstLineEnd = std::strchr(source, '\n');
+    const GLint versionLength = firstLineEnd ? static_cast<GLint>(firstLineEnd - source + 1) : static_cast<GLint>(std::strlen(source));
+    const char* parts[3] = {source, defines, source + versionLength};
+    const GLint lengths[3] = {versionLength, -1, -1};
+    glShaderSource(shader, 3, parts, lengths);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -26,14 +32,14 @@ GLuint Compile(const char* name, GLenum stage, const char* source) {
 
 }  // namespace
 
-GlProgram::GlProgram(const char* name, const char* vertexSource, const char* fragmentSource)
-    : name_(name), vertexSource_(vertexSource), fragmentSource_(fragmentSource) {}
+GlProgram::GlProgram(const char* name, const char* vertexSource, const char* fragmentSource, const char* defines)
+    : name_(name), vertexSource_(vertexSource), fragmentSource_(fragmentSource), defines_(defines) {}
 
 void GlProgram::Build() const {
-    const GLuint vs = Compile(name_, GL_VERTEX_SHADER, vertexSource_);
+    const GLuint vs = Compile(name_, GL_VERTEX_SHADER, vertexSource_, defines_);
     GLuint fs = 0;
     try {
-        fs = Compile(name_, GL_FRAGMENT_SHADER, fragmentSource_);
+        fs = Compile(name_, GL_FRAGMENT_SHADER, fragmentSource_, defines_);
     } catch (...) {
         glDeleteShader(vs);
         throw;

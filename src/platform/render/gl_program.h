@@ -15,8 +15,9 @@ public:
     /// constants). They are compiled and linked when the program is first used: a start that
     /// draws only the UI in its first frame compiles only the UI's programs before it. That first
     /// use throws std::runtime_error with the driver's log (prefixed by `name`) when either stage
-    /// fails; a later use tries again.
-    GlProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+    /// fails; a later use tries again. `defines` (lines of `#define`, may be empty) go into both
+    /// stages right after their `#version` line: one source makes a few specialised programs.
+    GlProgram(const char* name, const char* vertexSource, const char* fragmentSource, const char* defines = "");
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
@@ -42,6 +43,7 @@ private:
     const char* name_;
     const char* vertexSource_;
     const char* fragmentSource_;
+    const char* defines_;
     mutable GLuint id_ = 0;               // linked program, owned; 0 until first used
     mutable std::vector<Known> uniforms_; // every name asked for so far, with its location
 };

@@ -135,9 +135,15 @@ MeshData PlainBox() {
     return mesh;
 }
 
+// Segments round (or steps along an arc) of a curved mesh at each detail.
+int Steps(MeshDetail detail, int full, int small, int coarse) {
+    return detail == MeshDetail::Coarse ? coarse : detail == MeshDetail::Small ? small : full;
+}
+
 }  // namespace
 
 MeshData BuildCube(MeshDetail detail) {
+    // Its bevels are two pixels of a small cube: the small mesh keeps them, they catch the light.
     return detail == MeshDetail::Coarse ? PlainBox() : RoundedBox(glm::vec3(0.5f), 0.08f, 1);
 }
 
@@ -146,34 +152,32 @@ MeshData BuildBox(MeshDetail detail) {
 }
 
 MeshData BuildSphere(MeshDetail detail) {
-    const bool coarse = detail == MeshDetail::Coarse;
     std::vector<ProfilePoint> profile;
-    AppendArc(profile, glm::vec2(0.0f), 0.5f, -0.5f * kPi, 0.5f * kPi, coarse ? 6 : 10);
+    AppendArc(profile, glm::vec2(0.0f), 0.5f, -0.5f * kPi, 0.5f * kPi, Steps(detail, 10, 8, 6));
     profile.front().position.x = 0.0f;
     profile.back().position.x = 0.0f;
-    return Lathe(profile, coarse ? 12 : 18);
+    return Lathe(profile, Steps(detail, 18, 16, 12));
 }
 
 MeshData BuildCapsule(MeshDetail detail) {
-    const bool coarse = detail == MeshDetail::Coarse;
     const float r = 0.3f, halfBody = 0.5f - r;
+    const int arcSteps = Steps(detail, 4, 3, 2);
     std::vector<ProfilePoint> profile;
-    AppendArc(profile, glm::vec2(0.0f, -halfBody), r, -0.5f * kPi, 0.0f, coarse ? 2 : 4);
-    AppendArc(profile, glm::vec2(0.0f, halfBody), r, 0.0f, 0.5f * kPi, coarse ? 2 : 4);
+    AppendArc(profile, glm::vec2(0.0f, -halfBody), r, -0.5f * kPi, 0.0f, arcSteps);
+    AppendArc(profile, glm::vec2(0.0f, halfBody), r, 0.0f, 0.5f * kPi, arcSteps);
     profile.front().position.x = 0.0f;
     profile.back().position.x = 0.0f;
-    return Lathe(profile, coarse ? 10 : 16);
+    return Lathe(profile, Steps(detail, 16, 14, 10));
 }
 
 MeshData BuildCylinder(MeshDetail detail) {
-    const bool coarse = detail == MeshDetail::Coarse;
-    const float R = 0.5f, rim = coarse ? 0.0f : 0.06f;
+    const float R = 0.5f, rim = detail == MeshDetail::Coarse ? 0.0f : 0.06f;
     std::vector<ProfilePoint> profile;
     profile.push_back({{0.0f, -0.5f}, {0.0f, -1.0f}});
     AppendArc(profile, glm::vec2(R - rim, -0.5f + rim), rim, -0.5f * kPi, 0.0f, 1);
     AppendArc(profile, glm::vec2(R - rim, 0.5f - rim), rim, 0.0f, 0.5f * kPi, 1);
     profile.push_back({{0.0f, 0.5f}, {0.0f, 1.0f}});
-    return Lathe(profile, coarse ? 12 : 20);
+    return Lathe(profile, Steps(detail, 20, 16, 12));
 }
 
 MeshData BuildCone(MeshDetail detail) {
@@ -184,15 +188,14 @@ MeshData BuildCone(MeshDetail detail) {
     profile.push_back({{R, -0.5f}, {0.0f, -1.0f}});
     profile.push_back({{R, -0.5f}, side});
     profile.push_back({{0.0f, 0.5f}, side});
-    return Lathe(profile, detail == MeshDetail::Coarse ? 12 : 20);
+    return Lathe(profile, Steps(detail, 20, 16, 12));
 }
 
 MeshData BuildMarker(MeshDetail detail) {
-    const bool coarse = detail == MeshDetail::Coarse;
     const float tube = 0.07f, centre = 0.5f - tube;
     std::vector<ProfilePoint> profile;
-    AppendArc(profile, glm::vec2(centre, 0.0f), tube, -kPi, kPi, coarse ? 4 : 6);
-    return Lathe(profile, coarse ? 12 : 20);
+    AppendArc(profile, glm::vec2(centre, 0.0f), tube, -kPi, kPi, Steps(detail, 6, 6, 4));
+    return Lathe(profile, Steps(detail, 20, 20, 12));
 }
 
 MeshData BuildDiamond() {

@@ -10,9 +10,14 @@
 
 namespace polyx {
 
-/// Full meshes are what the camera sees; coarse ones, with far fewer triangles and the same
-/// outline, are what the sun sees when it draws shadows.
-enum class MeshDetail { Full, Coarse };
+/// Full meshes are what the camera sees up close. Small ones, with fewer segments round, are what
+/// it sees of a shape at most kSmallMeshPixels across on screen: their outline strays from the
+/// true one by no more than the full mesh's does at twice that size (under a pixel). Coarse ones,
+/// with far fewer triangles and the same outline, are what the sun sees when it draws shadows.
+enum class MeshDetail { Full, Small, Coarse };
+
+/// The largest size on screen, in pixels across, a mesh is drawn Small at.
+constexpr float kSmallMeshPixels = 48.0f;
 
 /// Cube with bevelled, smooth-shaded edges (bevel 0.08).
 MeshData BuildCube(MeshDetail detail = MeshDetail::Full);

@@ -142,6 +142,7 @@ struct DrawGroup {
     bool blended;    // drawn after the opaque groups with blending
     int first = 0;   // first instance in the instance buffer
     int count = 0;   // > 0
+    bool small = false;  // drawn with the small mesh (MeshDetail::Small)
 };
 
 // Casters as drawn into a depth map.
@@ -223,6 +224,7 @@ struct Renderer::Impl {
           uiBatch(font, icons),
           effectsBatch(font),
           meshProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment),
+          checkerProgram("checker mesh", shaders::kMeshVertex, shaders::kMeshFragment, "#define CHECKER 1\n"),
           shadowProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
           backgroundProgram("background", shaders::kBackgroundVertex, shaders::kBackgroundFragment),
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
@@ -239,6 +241,7 @@ struct Renderer::Impl {
             meshIndex[name] = static_cast<int>(meshes.size());
             const bool doubleSided = name == "Plane" || name == "Quad";
             meshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name), doubleSided));
+            smallMeshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name, MeshDetail::Small), doubleSided));
             shadowMeshes.push_back(std::make_unique<GpuMesh>(BuildProceduralMesh(name, MeshDetail::Coarse), doubleSided));
         }
         boardMesh = meshIndex.at("Plane");
@@ -416,7 +419,7 @@ struct Renderer::Impl {
             const int material = mat == materialIndex.end() ? -1 : mat->second;
             const float alpha = d.colour.a * (material >= 0 ? materials[static_cast<std::size_t>(material)].colour.a : 1.0f);
             if (alpha <= 0.0f) continue;
-            keyed.push_back({m->second, material, alpha < 0.999f, &d});
+            keyed.push_back({m->second, material, alpha < 0.999f, &d, SmallOnScreen(d.model, frame)});
         }
         // Opaque first; among them the shapes before the walls before the board (mesh order
         // puts the shapes first, and the walls are moved ahead of the board), so the board's
@@ -424,12 +427,13 @@ struct Renderer::Impl {
         std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
             if (a.blended != b.blended) return !a.blended;
             if (a.mesh != b.mesh) return DrawRank(a.mesh) < DrawRank(b.mesh);
+            if (a.small != b.small) return a.small;
             return a.material < b.material;
         });
         for (const Keyed& k : keyed) {
             if (groups.empty() || groups.back().mesh != k.mesh || groups.back().material != k.material ||
-                groups.back().blended != k.blended)
-                groups.push_back({k.mesh, k.material, k.blended, static_cast<int>(instances.size()), 0});
+                groups.back().blended != k.blended || groups.back().small != k.small)
+                groups.push_back({k.mesh, k.material, k.blended, static_cast<int>(instances.size()), 0, k.small});
             instances.push_back(MakeInstance(*k.draw));
             ++groups.back().count;
         }
@@ -448,6 +452,20 @@ struct Renderer::Impl {
         }
         fixedCasterGroups = static_cast<std::size_t>(
             std::count_if(shadowGroups.begin(), shadowGroups.end(), [&](const DrawGroup& g) { return FixedCaster(g.mesh); }));
+    }
+
+    // A mesh `model` places is at most kSmallMeshPixels across on this frame's screen, judged by
+    // its longest axis at the depth of its centre.
+    static bool SmallOnScreen(const glm::mat4& model, const RenderFrame& frame) {
+        const float longest = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                        glm::length(glm::vec3(model[2]))});
+        const glm::vec4 centre = frame.camera.view * model[3];
+        const glm::mat4& p = frame.camera.projection;
+        // Clip w of the centre: its distance for a perspective view, 1 for an orthographic one.
+        const float w = p[0][3] * centre.x + p[1][3] * centre.y + p[2][3] * centre.z + p[3][3] * centre.w;
+        if (w <= 1e-4f) return false;
+        const float pixelsAcross = longest * std::abs(p[1][1]) * 0.5f * static_cast<float>(frame.target.framebufferSize.y) / w;
+        return pixelsAcross <= kSmallMeshPixels;
     }
 
     // The board, its frame and flat quads stay put while the shapes on them roll: their shadows
@@ -676,31 +694,32 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
+    // Sets the frame's uniforms of a mesh program (the sun, the sky, the eye, the shadow map) and
+    // makes it current.
+    void UseMeshProgram(const GlProgram& p, const RenderFrame& frame) {
+        const glm::mat4 viewProjection = kStoredFromTop * frame.camera.projection * frame.camera.view;
+        const DirectionalLight& light = frame.light;
+        p.Use();
+        glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(p.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        glUniform1f(p.Uniform("uNormalOffset"), shadowTexelWorld * 2.5f);
+        glUniform1f(p.Uniform("uShadowsOn"), shadowsOn ? 1.0f : 0.0f);
+        const glm::vec3 toLight = -glm::normalize(light.direction);
+        glUniform3fv(p.Uniform("uToLight"), 1, glm::value_ptr(toLight));
+        const glm::vec3 sun = light.colour * std::max(light.intensity, 0.0f);
+        glUniform3fv(p.Uniform("uLightColour"), 1, glm::value_ptr(sun));
+        glUniform3fv(p.Uniform("uAmbientSky"), 1, glm::value_ptr(light.ambient));
+        const glm::vec3 ground = light.ambient * glm::vec3(0.62f, 0.56f, 0.52f);
+        glUniform3fv(p.Uniform("uAmbientGround"), 1, glm::value_ptr(ground));
+        glUniform3fv(p.Uniform("uEye"), 1, glm::value_ptr(frame.camera.position));
+        glUniform1i(p.Uniform("uShadowMap"), 0);
+    }
+
     void DrawMeshes(const RenderFrame& frame, bool blendedGroups) {
         const bool any = std::any_of(groups.begin(), groups.end(), [&](const DrawGroup& g) { return g.blended == blendedGroups; });
         if (!any) return;
-        const glm::mat4 viewProjection = kStoredFromTop * frame.camera.projection * frame.camera.view;
-        const DirectionalLight& light = frame.light;
-        meshProgram.Use();
-        glUniformMatrix4fv(meshProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniformMatrix4fv(meshProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-        glUniform1f(meshProgram.Uniform("uNormalOffset"), shadowTexelWorld * 2.5f);
-        glUniform1f(meshProgram.Uniform("uShadowsOn"), shadowsOn ? 1.0f : 0.0f);
-        const glm::vec3 toLight = -glm::normalize(light.direction);
-        glUniform3fv(meshProgram.Uniform("uToLight"), 1, glm::value_ptr(toLight));
-        const glm::vec3 sun = light.colour * std::max(light.intensity, 0.0f);
-        glUniform3fv(meshProgram.Uniform("uLightColour"), 1, glm::value_ptr(sun));
-        glUniform3fv(meshProgram.Uniform("uAmbientSky"), 1, glm::value_ptr(light.ambient));
-        const glm::vec3 ground = light.ambient * glm::vec3(0.62f, 0.56f, 0.52f);
-        glUniform3fv(meshProgram.Uniform("uAmbientGround"), 1, glm::value_ptr(ground));
-        glUniform3fv(meshProgram.Uniform("uEye"), 1, glm::value_ptr(frame.camera.position));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glUniform1i(meshProgram.Uniform("uShadowMap"), 0);
-        const GLint uChecker = meshProgram.Uniform("uChecker"), uA = meshProgram.Uniform("uColourA"),
-                    uB = meshProgram.Uniform("uColourB"), uTile = meshProgram.Uniform("uTileSize"),
-                    uShine = meshProgram.Uniform("uShininess"), uSpec = meshProgram.Uniform("uSpecular");
-
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
@@ -712,17 +731,28 @@ struct Renderer::Impl {
             glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
+        // The checkered board has a program of its own: a software driver would run the checker's
+        // filter on every pixel of every shape too.
+        const GlProgram* current = nullptr;
+        bool checkerReady = false, plainReady = false;
         for (const DrawGroup& g : groups) {
             if (g.blended != blendedGroups) continue;
             static const Material plain = [] { Material m; m.name = "plain"; return m; }();
             const Material& m = g.material >= 0 ? materials[static_cast<std::size_t>(g.material)] : plain;
-            glUniform1f(uChecker, m.kind == Material::Checker ? 1.0f : 0.0f);
-            glUniform4fv(uA, 1, glm::value_ptr(m.colour));
-            glUniform4fv(uB, 1, glm::value_ptr(m.colour2));
-            glUniform1f(uTile, std::max(m.tileSize, 1e-3f));
-            glUniform1f(uShine, std::max(m.shininess, 1.0f));
-            glUniform1f(uSpec, m.specular);
-            const GpuMesh& mesh = *meshes[static_cast<std::size_t>(g.mesh)];
+            const bool checker = m.kind == Material::Checker;
+            const GlProgram& p = checker ? checkerProgram : meshProgram;
+            bool& ready = checker ? checkerReady : plainReady;
+            if (!ready) UseMeshProgram(p, frame), ready = true;
+            else if (current != &p) p.Use();
+            current = &p;
+            glUniform4fv(p.Uniform("uColourA"), 1, glm::value_ptr(m.colour));
+            if (checker) {
+                glUniform4fv(p.Uniform("uColourB"), 1, glm::value_ptr(m.colour2));
+                glUniform1f(p.Uniform("uTileSize"), std::max(m.tileSize, 1e-3f));
+            }
+            glUniform1f(p.Uniform("uShininess"), std::max(m.shininess, 1.0f));
+            glUniform1f(p.Uniform("uSpecular"), m.specular);
+            const GpuMesh& mesh = *(g.small ? smallMeshes : meshes)[static_cast<std::size_t>(g.mesh)];
             if (mesh.DoubleSided()) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
             Count(mesh.DrawInstanced(instanceBuffer.id, g.first, g.count));
             stats.instances += g.count;
@@ -1150,10 +1180,11 @@ struct Renderer::Impl {
     IconAtlas& icons;                                    // assets->icons
     UiBatch uiBatch;
     EffectsBatch effectsBatch;
-    GlProgram meshProgram, shadowProgram, backgroundProgram, effectsProgram, effectsGlyphProgram;
+    GlProgram meshProgram, checkerProgram, shadowProgram, backgroundProgram, effectsProgram, effectsGlyphProgram;
     GlProgram uiShapeProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, icons, glyphs
     GlProgram edgeProgram;
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
+    std::vector<std::unique_ptr<GpuMesh>> smallMeshes;   // the same with fewer segments, for shapes small on screen
     std::vector<std::unique_ptr<GpuMesh>> shadowMeshes;  // the coarse casters, same order
     std::unordered_map<std::string, int> meshIndex;      // name -> index into meshes
     std::vector<Material> materials;                     // registered, never shrinks
@@ -1168,7 +1199,7 @@ struct Renderer::Impl {
     std::vector<DrawGroup> groups;                       // this frame's main-pass groups
     std::vector<DrawGroup> shadowGroups;                 // this frame's caster groups
     std::vector<MeshInstance> instances;                 // both group lists index into this
-    struct Keyed { int mesh, material; bool blended; const MeshDraw* draw; };
+    struct Keyed { int mesh, material; bool blended; const MeshDraw* draw; bool small; };
     std::vector<Keyed> keyed;                            // this frame's drawable meshes, kept for its capacity
     int boardMesh = -1, wallMesh = -1, quadMesh = -1;    // "Plane", "Box" and "Quad" in meshes
     EdgeTiles edgeTiles;                                 // where this frame's edges can be

@@ -19,8 +19,10 @@ uniform float uNormalOffset;
 uniform vec3 uToLight;
 out vec3 vWorld;
 out vec3 vNormal;
-out vec4 vColour;
+flat out vec4 vColour;  // one per instance
+#ifdef CHECKER
 out vec2 vChecker;
+#endif
 out vec4 vLight;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -28,8 +30,10 @@ void main() {
     vWorld = world.xyz;
     vNormal = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
     vColour = aColour;
+#ifdef CHECKER
     // Checker squares keep their world size however the mesh is scaled.
     vChecker = aPosition.xz * vec2(length(aModel0.xyz), length(aModel2.xyz));
+#endif
     // Push the lookup off the surface, most where the sun grazes it, against shadow acne.
     float grazing = 1.0 - abs(dot(vNormal, uToLight));
     vLight = uLightViewProjection * vec4(world.xyz + vNormal * uNormalOffset * (0.5 + grazing), 1.0);
@@ -47,7 +51,6 @@ uniform vec3 uLightColour;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uEye;
-uniform float uChecker;
 uniform vec4 uColourA;
 uniform vec4 uColourB;
 uniform float uTileSize;
@@ -55,8 +58,10 @@ uniform float uShininess;
 uniform float uSpecular;
 in vec3 vWorld;
 in vec3 vNormal;
-in vec4 vColour;
+flat in vec4 vColour;
+#ifdef CHECKER
 in vec2 vChecker;
+#endif
 in vec4 vLight;
 out vec4 fragColour;
 
@@ -79,21 +84,36 @@ float CheckerMix(vec2 p) {
 
 void main() {
     vec3 n = normalize(vNormal);
-    vec4 albedo = uColourA;
-    if (uChecker > 0.5) albedo = mix(uColourA, uColourB, CheckerMix(vChecker / uTileSize));
-    albedo *= vColour;
+#ifdef CHECKER
+    vec4 albedo = mix(uColourA, uColourB, CheckerMix(vChecker / uTileSize)) * vColour;
+#else
+    vec4 albedo = uColourA * vColour;
+#endif
     vec3 toEye = normalize(uEye - vWorld);
     float lit = Sunlit();
     float diffuse = max(dot(n, uToLight), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 halfway = normalize(uToLight + toEye);
-    float specular = uSpecular * pow(max(dot(n, halfway), 0.0), uShininess) * step(0.0, dot(n, uToLight));
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.18;
+    // The highlight, x to the power of the shininess, as (1 - (1 - x) shininess / 32) to the 32nd:
+    // within 1.3/255 of the power for every material here (0.5/255 for the shapes but the
+    // diamond), where a power costs a software driver a logarithm and an exponential a pixel.
+    float highlight = max(1.0 - (1.0 - max(dot(n, halfway), 0.0)) * (uShininess / 32.0), 0.0);
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    highlight *= highlight;
+    float specular = uSpecular * highlight * step(0.0, dot(n, uToLight));
+    float edge = 1.0 - max(dot(n, toEye), 0.0);
+    float rim = edge * edge * edge * 0.18;
     vec3 colour = albedo.rgb * (ambient + uLightColour * diffuse * lit) + uLightColour * specular * lit
                 + rim * uAmbientSky;
-    // Soft shoulder instead of clipping, so bright boards keep their squares.
-    vec3 over = max(colour - 0.8, 0.0);
-    colour = min(colour, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));
+    // Soft shoulder instead of clipping, so bright boards keep their squares: above 0.8 a colour
+    // goes to 1 as 0.8 + 0.2 (1 - exp(-t)), t = (c - 0.8) / 0.2. The ratio below follows that curve
+    // within 0.75/255 for every t, at a fraction of what three exponentials cost a software driver
+    // on every pixel.
+    vec3 t = max(colour - 0.8, 0.0) * 5.0;
+    colour = min(colour, 0.8) + 0.2 * t * (1.0 + 0.4684 * t) / (1.0 + t * (0.8228 + 0.4684 * t));
     fragColour = vec4(colour * albedo.a, albedo.a);
 }
 )";

@@ -5,7 +5,7 @@
 namespace polyx::shaders {
 
 extern const char* const kMeshVertex;        ///< lit meshes: instanced model, normal matrix, colour
-extern const char* const kMeshFragment;      ///< sun + sky/ground ambient + specular, checker, PCF shadow
+extern const char* const kMeshFragment;      ///< sun + sky/ground ambient + specular, PCF shadow; the board's checker with CHECKER defined
 extern const char* const kShadowVertex;      ///< depth-only pass from the sun
 extern const char* const kShadowFragment;
 extern const char* const kBackgroundVertex;  ///< full-screen vertical gradient
