@@ -28,6 +28,15 @@ namespace fs = std::filesystem;
 // Relabellings a design must be won under before it is kept: more than verify asks for, so a
 // design that is won only by luck of the kinds is set aside here rather than found out there.
 constexpr int kRelabellings = 10;
+// A board of two groups has only 30 relabellings (an ordered pair of the six kinds): it is won
+// under every one, so no start of the game can deal it a pair of kinds it was not made for.
+constexpr int kTwoGroupRelabellings = 30;
+// Seeds drawn to find the relabellings; a seed whose relabelling was seen costs no search.
+constexpr int kRelabellingSeeds = 400;
+// Of the relabellings won, how many may have only a win that a person's misses lose: one in
+// five. A design whose plans are knife-edge under many relabellings is one a person who aims
+// well still loses, whatever kinds the game deals.
+constexpr int kFragileShare = 5;
 // Designs tried per level before the generator gives up on it.
 constexpr int kVariants = 16;
 // Search time per relabelling while designing.
@@ -52,13 +61,16 @@ struct GateVerdict {
 GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>>& found, const std::string& dir) {
   GateVerdict v;
   bool tolerant = false;
+  int fragile = 0;
   for (const auto& [seed, sol] : found) {
     const std::optional<std::string> t =
         RunInChild([&sol = sol, &dir] { return SurvivesMisses(sol, dir) ? std::string("1") : std::string("0"); });
     if (t && *t == "1") {
-      v.kept = sol;
+      if (!tolerant) v.kept = sol;
       tolerant = true;
-      break;
+    } else if (++fragile > static_cast<int>(found.size()) / kFragileShare) {
+      v.problem = std::to_string(fragile) + " relabellings have no win that survives ±3° and ±10% force";
+      return v;
     }
   }
   if (!tolerant) {
@@ -183,8 +195,14 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
     std::vector<std::pair<std::uint64_t, Solution>> found;  // seed and solution of each relabelling
     float worstTime = 0.f;
     int worstMoves = 0;
-    for (std::uint64_t k = 0; ok && static_cast<int>(seen.size()) < kRelabellings && k < 4 * kRelabellings; ++k) {
-      const std::uint64_t seed = o.seed * 100000ULL + static_cast<std::uint64_t>(variant) * 100ULL + k + 1;
+    const int wanted = d.GroupCount() == 2 ? kTwoGroupRelabellings : kRelabellings;
+    for (std::uint64_t k = 0; ok && static_cast<int>(seen.size()) < wanted && k < kRelabellingSeeds; ++k) {
+      const std::uint64_t seed = o.seed * 100000ULL + static_cast<std::uint64_t>(variant) * 1000ULL + k + 1;
+      const std::optional<std::string> dealt = RunInChild([&] {
+        std::string error;
+        return RelabellingOf(level, seed, work.string(), error);
+      });
+      if (dealt && seen.count(*dealt)) continue;
       const std::optional<std::string> out =
           RunInChild([&] { return EncodeResult(Solve(SolveOptionsFor(level, seed, work.string(), kDesignBudget))); });
       SolveResult r;
@@ -202,7 +220,7 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
       worstTime = std::max(worstTime, r.timeUsed);
       worstMoves = std::max(worstMoves, static_cast<int>(r.solution.shots.size()));
     }
-    if (!ok || static_cast<int>(seen.size()) < kRelabellings) {
+    if (!ok || static_cast<int>(seen.size()) < wanted) {
       if (ok) last = "too few distinct relabellings";
       rejected += " [" + std::to_string(variant) + ": " + last + "]";
       continue;
@@ -273,7 +291,7 @@ int RunGenerate(const ToolOptions& o) {
     return 2;
   }
   std::cout << (count - failed) << " of " << count << " levels designed, won under " << kRelabellings
-            << " relabellings and passed the gate" << std::endl;
+            << " relabellings (all " << kTwoGroupRelabellings << " for two groups) and passed the gate" << std::endl;
   return failed == 0 ? 0 : 1;
 }
 

@@ -538,6 +538,13 @@ AdaptiveResult PlayAdaptive(const AdaptiveOptions& o) {
   return r;
 }
 
+std::string RelabellingOf(int level, std::uint64_t seed, const std::string& levelsDir, std::string& error) {
+  GameSession g;
+  if (!g.Init(levelsDir, seed, error) || !g.Start(level, error)) return "";
+  g.Frames(1);
+  return Relabelling(g);
+}
+
 bool ObviousShotsWin(int level, std::uint64_t seed, const std::string& levelsDir, std::string& error) {
   GameSession g;
   if (!g.Init(levelsDir, seed, error) || !g.Start(level, error)) return false;

@@ -108,6 +108,10 @@ struct AdaptiveResult {
 
 AdaptiveResult PlayAdaptive(const AdaptiveOptions& options);
 
+/// The kind prefix of each starting shape of `level` started with `seed`, in placement order, as
+/// SolveResult::relabelling; empty with `error` set when the level cannot start.
+std::string RelabellingOf(int level, std::uint64_t seed, const std::string& levelsDir, std::string& error);
+
 /// The player who does not plan: every shot is the grown shape nearest to a shape of another
 /// kind, straight at it with medium force. True when that wins the level started with `seed`.
 bool ObviousShotsWin(int level, std::uint64_t seed, const std::string& levelsDir, std::string& error);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,33 @@ TEST_F(OwnLevels, AnAdaptivePlayerWithNoWinningPlanStillPlaysItsMoves) {
   EXPECT_GE(r.guesses, 1) << r.end;
   EXPECT_GE(r.shots, 2) << r.end;
   EXPECT_NE(r.end.find("without a winning plan"), std::string::npos) << r.end;
+}
+
+TEST_F(OwnLevels, TheKindsDealtAreKnownWithoutASearchAndTwoGroupsHaveThirty) {
+  // The generator skips a seed whose kinds it has seen before searching it: the look-up must
+  // name the same kinds the search then plays, and a board of two groups must come in every
+  // ordered pair of the six kinds and no others.
+  WriteLevel1("Cube\n(-2, 0.5, -3)\nCone\n(2, 0.5, 3)\nCube\n(2, 0.5, -3)\n");
+  std::set<std::string> dealt;
+  for (std::uint64_t seed = 1; seed <= 400; ++seed) {
+    std::string error;
+    const std::string kinds = RelabellingOf(1, seed, dir_.string(), error);
+    ASSERT_TRUE(error.empty()) << error;
+    if (seed <= 12) {
+      SolveOptions so = SolveOptionsFor(1, seed, dir_.string(), 0.05);
+      EXPECT_EQ(kinds, Solve(so).relabelling) << "seed " << seed;
+    }
+    std::istringstream words(kinds);
+    std::string a, b, c;
+    ASSERT_TRUE(words >> a >> b >> c) << kinds;
+    EXPECT_EQ(a, c) << "one group, one kind: " << kinds;
+    EXPECT_NE(a, b) << kinds;
+    dealt.insert(kinds);
+  }
+  EXPECT_EQ(dealt.size(), 30u);
+  std::string error;
+  EXPECT_EQ(RelabellingOf(2, 1, dir_.string(), error), "");
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace
