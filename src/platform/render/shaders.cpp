@@ -70,8 +70,8 @@ float Sunlit() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // One bilinear comparison. A texel of the map covers about a pixel of the board at 540 wide
-    // (two at 1080), so its rims are already smooth; a wider filter's extra taps would be paid
-    // on every pixel of every mesh.
+    // (one and a half at 1080), so its rims are already smooth; a wider filter's extra taps would
+    // be paid on every pixel of every mesh.
     return texture(uShadowMap, p);
 }
 
