@@ -78,6 +78,28 @@ TEST(EdgeTiles, BoxesAndPlanesAreMarkedAlongTheirEdgesOnly) {
     EXPECT_LT(marked, kScreen.x * kScreen.y / 4) << "the box's whole outline was marked";
 }
 
+// The board's marks are kept from one frame to the next; a frame started from them holds them
+// and its own shapes' marks, not the last frame's shapes'.
+TEST(EdgeTiles, AFrameStartedFromKeptMarksEqualsOneMadeAfresh) {
+    const glm::mat4 board = glm::scale(glm::mat4(1.0f), glm::vec3(10.0f, 0.0f, 14.0f));
+    const glm::mat4 before = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-2.0f, 0.5f, 1.0f)), glm::vec3(0.8f));
+    const glm::mat4 after = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(2.5f, 0.5f, -3.0f)), glm::vec3(0.8f));
+    EdgeTiles kept;
+    kept.Begin(kScreen, BoardViewProjection());
+    kept.AddBoxEdges(board);
+    kept.Keep();
+    kept.AddSolid(before);
+    const std::vector<glm::ivec4> first = kept.Rects();
+    kept.BeginFromKept();
+    kept.AddSolid(after);
+    EdgeTiles fresh;
+    fresh.Begin(kScreen, BoardViewProjection());
+    fresh.AddBoxEdges(board);
+    fresh.AddSolid(after);
+    EXPECT_EQ(kept.Rects(), fresh.Rects());
+    EXPECT_NE(kept.Rects(), first) << "the shape moved";
+}
+
 TEST(EdgeTiles, AMeshBehindTheEyeMarksEverything) {
     EdgeTiles tiles;
     tiles.Begin(kScreen, BoardViewProjection());

@@ -17,6 +17,17 @@ void EdgeTiles::Begin(glm::ivec2 size, const glm::mat4& viewProjection) {
     marked_.assign(static_cast<std::size_t>(tiles_.x) * static_cast<std::size_t>(tiles_.y), 0);
 }
 
+void EdgeTiles::Keep() {
+    keptSize_ = size_;
+    keptViewProjection_ = viewProjection_;
+    kept_ = marked_;
+}
+
+void EdgeTiles::BeginFromKept() {
+    Begin(keptSize_, keptViewProjection_);
+    if (kept_.size() == marked_.size()) std::copy(kept_.begin(), kept_.end(), marked_.begin());
+}
+
 bool EdgeTiles::Project(glm::vec3 world, glm::vec2& pixel) const {
     const glm::vec4 clip = viewProjection_ * glm::vec4(world, 1.0f);
     if (clip.w <= 1e-4f) return false;

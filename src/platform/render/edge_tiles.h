@@ -34,6 +34,13 @@ public:
     /// Marks the whole screen.
     void AddEverything();
 
+    /// Remembers the marks made since Begin, with its screen and view: the board and its frame
+    /// mark the same tiles frame after frame while only the shapes on them move.
+    void Keep();
+    /// Starts a screen from the marks Keep remembered (none when it never ran), on its screen
+    /// and view.
+    void BeginFromKept();
+
     /// The marked tiles as rects (x, y, width, height in pixels, origin lower left), each row's
     /// runs of marked tiles merged with the identical runs of the rows above.
     const std::vector<glm::ivec4>& Rects();
@@ -50,6 +57,9 @@ private:
     glm::ivec2 tiles_{0};                 // tiles across and up
     glm::mat4 viewProjection_{1.0f};
     std::vector<std::uint8_t> marked_;    // tiles_.x * tiles_.y, row by row from the bottom
+    glm::ivec2 keptSize_{0};              // what Keep remembered: size_, viewProjection_, marked_
+    glm::mat4 keptViewProjection_{1.0f};
+    std::vector<std::uint8_t> kept_;
     std::vector<glm::ivec4> rects_;       // built by Rects()
     std::vector<glm::ivec4> open_;        // runs of the previous row still growing upward
     std::vector<glm::ivec4> row_, next_;  // Rects()'s scratch, kept for its capacity

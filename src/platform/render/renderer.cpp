@@ -1062,18 +1062,45 @@ struct Renderer::Impl {
     // edges.
     void DrawEdgeFilter(const RenderFrame& frame) {
         const glm::ivec2 size = frame.target.framebufferSize;
-        edgeTiles.Begin(size, frame.camera.projection * frame.camera.view);
+        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
         // Shadows end on the lowest point of any mesh (the board), and their rims are sharp
         // enough there to show steps.
         float ground = std::numeric_limits<float>::max();
         for (const Keyed& k : keyed)
             for (int c = 0; c < 8; ++c)
                 ground = std::min(ground, (k.draw->model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)).y);
+        auto casts = [&](const Keyed& k) { return shadowsOn && k.draw->castShadow && k.draw->colour.a >= 0.5f; };
+        // The board and its frame mark the same tiles, along their many edges and the bands their
+        // shadows sweep, until the screen, the camera, the sun or they themselves move: their
+        // marks are kept from the frame that made them, and only the shapes' are made anew.
+        fixedEdgesKey.clear();
+        auto put = [&](const float* values, int n) { fixedEdgesKey.insert(fixedEdgesKey.end(), values, values + n); };
+        const glm::vec2 sizeAsFloats(size);
+        put(glm::value_ptr(sizeAsFloats), 2);
+        put(glm::value_ptr(viewProjection), 16);
+        put(glm::value_ptr(frame.light.direction), 3);
+        fixedEdgesKey.push_back(ground);
         for (const Keyed& k : keyed) {
-            const bool boxy = k.mesh == boardMesh || k.mesh == wallMesh || k.mesh == quadMesh;
-            if (boxy) edgeTiles.AddBoxEdges(k.draw->model); else edgeTiles.AddSolid(k.draw->model);
-            if (shadowsOn && k.draw->castShadow && k.draw->colour.a >= 0.5f)
-                edgeTiles.AddShadow(k.draw->model, frame.light.direction, ground, boxy);
+            if (!FixedCaster(k.mesh)) continue;
+            put(glm::value_ptr(k.draw->model), 16);
+            fixedEdgesKey.push_back(casts(k) ? 1.0f : 0.0f);
+        }
+        if (fixedEdgesKey == keptFixedEdgesKey) {
+            edgeTiles.BeginFromKept();
+        } else {
+            edgeTiles.Begin(size, viewProjection);
+            for (const Keyed& k : keyed) {
+                if (!FixedCaster(k.mesh)) continue;
+                edgeTiles.AddBoxEdges(k.draw->model);
+                if (casts(k)) edgeTiles.AddShadow(k.draw->model, frame.light.direction, ground, true);
+            }
+            edgeTiles.Keep();
+            keptFixedEdgesKey = fixedEdgesKey;
+        }
+        for (const Keyed& k : keyed) {
+            if (FixedCaster(k.mesh)) continue;
+            edgeTiles.AddSolid(k.draw->model);
+            if (casts(k)) edgeTiles.AddShadow(k.draw->model, frame.light.direction, ground, false);
         }
         edgeCorners.clear();
         const glm::vec2 toClip = 2.0f / glm::vec2(size);
@@ -1203,6 +1230,7 @@ struct Renderer::Impl {
     std::vector<Keyed> keyed;                            // this frame's drawable meshes, kept for its capacity
     int boardMesh = -1, wallMesh = -1, quadMesh = -1;    // "Plane", "Box" and "Quad" in meshes
     EdgeTiles edgeTiles;                                 // where this frame's edges can be
+    std::vector<float> fixedEdgesKey, keptFixedEdgesKey;  // what the board's and frame's marks depend on: this frame's, and the kept marks'
     std::vector<glm::vec2> edgeCorners;                  // their rects as triangles, kept for its capacity
     StreamBuffer edgeVertices;                           // edgeCorners on the GPU
     std::vector<glm::vec2> backgroundCorners;            // the gradient's triangles, clip space, kept for its capacity
