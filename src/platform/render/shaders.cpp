@@ -176,15 +176,18 @@ uniform vec2 uTexel;
 in vec2 vUv;
 out vec4 fragColour;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-float LumaAt(ivec2 p, ivec2 last) { return Luma(texelFetch(uScene, clamp(p, ivec2(0), last), 0).rgb); }
+vec3 At(ivec2 p, ivec2 last) { return texelFetch(uScene, clamp(p, ivec2(0), last), 0).rgb; }
 void main() {
     // The 3 x 3 pixels around, each read once as stored (a software driver pays several times
     // more for a filtered read); the diagonal values are the means of the 2 x 2 blocks that meet
     // at each corner of this pixel.
     ivec2 p = ivec2(gl_FragCoord.xy), last = textureSize(uScene, 0) - 1;
-    float l00 = LumaAt(p + ivec2(-1, -1), last), l10 = LumaAt(p + ivec2(0, -1), last), l20 = LumaAt(p + ivec2(1, -1), last);
-    float l01 = LumaAt(p + ivec2(-1, 0), last), lM = LumaAt(p, last), l21 = LumaAt(p + ivec2(1, 0), last);
-    float l02 = LumaAt(p + ivec2(-1, 1), last), l12 = LumaAt(p + ivec2(0, 1), last), l22 = LumaAt(p + ivec2(1, 1), last);
+    vec3 c00 = At(p + ivec2(-1, -1), last), c10 = At(p + ivec2(0, -1), last), c20 = At(p + ivec2(1, -1), last);
+    vec3 c01 = At(p + ivec2(-1, 0), last), c11 = At(p, last), c21 = At(p + ivec2(1, 0), last);
+    vec3 c02 = At(p + ivec2(-1, 1), last), c12 = At(p + ivec2(0, 1), last), c22 = At(p + ivec2(1, 1), last);
+    float l00 = Luma(c00), l10 = Luma(c10), l20 = Luma(c20);
+    float l01 = Luma(c01), lM = Luma(c11), l21 = Luma(c21);
+    float l02 = Luma(c02), l12 = Luma(c12), l22 = Luma(c22);
     float lNW = 0.25 * ((l01 + lM) + (l02 + l12));
     float lNE = 0.25 * ((lM + l21) + (l12 + l22));
     float lSW = 0.25 * ((l00 + l10) + (l01 + lM));
@@ -197,9 +200,18 @@ void main() {
     if (hi - lo < max(0.03, hi * 0.08)) discard;
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
-    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * uTexel;
-    vec3 a = 0.5 * (texture(uScene, vUv - dir / 6.0).rgb + texture(uScene, vUv + dir / 6.0).rgb);
-    vec3 b = 0.5 * a + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0));  // pixels
+    // The near pair of taps, a sixth of the way along each side, read from the 3 x 3 already at
+    // hand: the mean of two bilinear reads at +d and -d is the middle pixel, the means of the
+    // opposite neighbours across and up, and of one diagonal pair, weighted by d. A software
+    // driver pays more for one filtered read than for all of this. Beyond a pixel (the longest
+    // edges, d up to 1.33) the taps stop at the neighbours.
+    vec2 w = min(abs(dir) / 6.0, vec2(1.0));
+    vec3 diagonal = dir.x * dir.y >= 0.0 ? c00 + c22 : c20 + c02;
+    vec3 a = (1.0 - w.x) * (1.0 - w.y) * c11
+           + 0.5 * (w.x * (1.0 - w.y) * (c01 + c21) + (1.0 - w.x) * w.y * (c10 + c12) + w.x * w.y * diagonal);
+    vec2 far = dir * uTexel * 0.5;
+    vec3 b = 0.5 * a + 0.25 * (texture(uScene, vUv - far).rgb + texture(uScene, vUv + far).rgb);
     float lB = Luma(b);
     fragColour = vec4((lB < lo || lB > hi) ? a : b, 1.0);
 }
