@@ -17,17 +17,18 @@ uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform float uNormalOffset;
 uniform vec3 uToLight;
-out vec3 vWorld;
+uniform vec3 uEye;
+out vec3 vToEye;  // from the surface to the eye, not normalised (it interpolates exactly)
 out vec3 vNormal;
 flat out vec4 vColour;  // one per instance
 #ifdef CHECKER
 out vec2 vChecker;
 #endif
-out vec4 vLight;
+out vec3 vLight;  // where the sun's map is read: its texel coordinates and depth, 0 to 1
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
+    vToEye = uEye - world.xyz;
     vNormal = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
     vColour = aColour;
 #ifdef CHECKER
@@ -36,7 +37,9 @@ void main() {
 #endif
     // Push the lookup off the surface, most where the sun grazes it, against shadow acne.
     float grazing = 1.0 - abs(dot(vNormal, uToLight));
-    vLight = uLightViewProjection * vec4(world.xyz + vNormal * uNormalOffset * (0.5 + grazing), 1.0);
+    // The sun's view is orthographic (w = 1), so the map's coordinates are affine in the surface
+    // point and can be interpolated as they are, with no division per pixel.
+    vLight = (uLightViewProjection * vec4(world.xyz + vNormal * uNormalOffset * (0.5 + grazing), 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -50,24 +53,23 @@ uniform vec3 uToLight;
 uniform vec3 uLightColour;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec3 uEye;
 uniform vec4 uColourA;
 uniform vec4 uColourB;
 uniform float uTileSize;
 uniform float uShininess;
 uniform float uSpecular;
-in vec3 vWorld;
+in vec3 vToEye;
 in vec3 vNormal;
 flat in vec4 vColour;
 #ifdef CHECKER
 in vec2 vChecker;
 #endif
-in vec4 vLight;
+in vec3 vLight;
 out vec4 fragColour;
 
 float Sunlit() {
     if (uShadowsOn < 0.5) return 1.0;
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    vec3 p = vLight;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // One bilinear comparison. A texel of the map covers about a pixel of the board at 540 wide
     // (one and a half at 1080), so its rims are already smooth; a wider filter's extra taps would
@@ -89,7 +91,7 @@ void main() {
 #else
     vec4 albedo = uColourA * vColour;
 #endif
-    vec3 toEye = normalize(uEye - vWorld);
+    vec3 toEye = normalize(vToEye);
     float lit = Sunlit();
     float diffuse = max(dot(n, uToLight), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
