@@ -160,10 +160,8 @@ void main() {
 
 const char* const kEdgeFilterVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
-out vec2 vUv;
 void main() {
     // Rects of the screen where edges can be, in clip space.
-    vUv = aPosition * 0.5 + 0.5;
     gl_Position = vec4(aPosition, 0.0, 1.0);
 }
 )";
@@ -175,7 +173,6 @@ const char* const kEdgeFilterFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uScene;
 uniform vec2 uTexel;
-in vec2 vUv;
 out vec4 fragColour;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 At(ivec2 p, ivec2 last) { return texelFetch(uScene, clamp(p, ivec2(0), last), 0).rgb; }
@@ -212,8 +209,10 @@ void main() {
     vec3 diagonal = dir.x * dir.y >= 0.0 ? c00 + c22 : c20 + c02;
     vec3 a = (1.0 - w.x) * (1.0 - w.y) * c11
            + 0.5 * (w.x * (1.0 - w.y) * (c01 + c21) + (1.0 - w.x) * w.y * (c10 + c12) + w.x * w.y * diagonal);
-    vec2 far = dir * uTexel * 0.5;
-    vec3 b = 0.5 * a + 0.25 * (texture(uScene, vUv - far).rgb + texture(uScene, vUv + far).rgb);
+    // The pixel's centre in texture coordinates from its window position: one varying fewer to
+    // interpolate on every pixel.
+    vec2 uv = gl_FragCoord.xy * uTexel, far = dir * uTexel * 0.5;
+    vec3 b = 0.5 * a + 0.25 * (texture(uScene, uv - far).rgb + texture(uScene, uv + far).rgb);
     float lB = Luma(b);
     fragColour = vec4((lB < lo || lB > hi) ? a : b, 1.0);
 }

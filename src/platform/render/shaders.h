@@ -10,7 +10,7 @@ extern const char* const kShadowVertex;      ///< depth-only pass from the sun
 extern const char* const kShadowFragment;
 extern const char* const kBackgroundVertex;  ///< full-screen vertical gradient
 extern const char* const kBackgroundFragment;
-extern const char* const kEdgeFilterVertex;    ///< screen rects (clip space) with texture coordinates
+extern const char* const kEdgeFilterVertex;    ///< screen rects (clip space)
 extern const char* const kEdgeFilterFragment;  ///< smooths the scene's stepped edges along their direction
 extern const char* const kEffectsVertex;     ///< lines, particles and 3D text in world space
 extern const char* const kEffectsFragment;
