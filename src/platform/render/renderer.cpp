@@ -1104,9 +1104,15 @@ struct Renderer::Impl {
         }
         edgeCorners.clear();
         const glm::vec2 toClip = 2.0f / glm::vec2(size);
+        // The rects stay a pixel inside the screen, so that every pixel the filter reads around
+        // one it smooths is in the picture and the shader clamps none of its nine reads; the
+        // outermost rows and columns, at the screen's border, keep their pixels.
+        const glm::ivec2 inLo(1), inHi = glm::max(size - 1, inLo);
         for (const glm::ivec4& screen : edgeTiles.Rects()) {
-            const glm::ivec4 r = Stored(screen);
-            const glm::vec2 lo = glm::vec2(r.x, r.y) * toClip - 1.0f, hi = glm::vec2(r.x + r.z, r.y + r.w) * toClip - 1.0f;
+            const glm::ivec4 s = Stored(screen);
+            const glm::ivec2 a = glm::clamp(glm::ivec2(s.x, s.y), inLo, inHi), b = glm::clamp(glm::ivec2(s.x + s.z, s.y + s.w), inLo, inHi);
+            if (b.x <= a.x || b.y <= a.y) continue;
+            const glm::vec2 lo = glm::vec2(a) * toClip - 1.0f, hi = glm::vec2(b) * toClip - 1.0f;
             for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) edgeCorners.push_back(c);
         }
         stats.edgePixels = 0;

@@ -175,15 +175,16 @@ uniform sampler2D uScene;
 uniform vec2 uTexel;
 out vec4 fragColour;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-vec3 At(ivec2 p, ivec2 last) { return texelFetch(uScene, clamp(p, ivec2(0), last), 0).rgb; }
+// The filter's rects keep a pixel inside the picture: every read here is in it.
+vec3 At(ivec2 p) { return texelFetch(uScene, p, 0).rgb; }
 void main() {
     // The 3 x 3 pixels around, each read once as stored (a software driver pays several times
     // more for a filtered read); the diagonal values are the means of the 2 x 2 blocks that meet
     // at each corner of this pixel.
-    ivec2 p = ivec2(gl_FragCoord.xy), last = textureSize(uScene, 0) - 1;
-    vec3 c00 = At(p + ivec2(-1, -1), last), c10 = At(p + ivec2(0, -1), last), c20 = At(p + ivec2(1, -1), last);
-    vec3 c01 = At(p + ivec2(-1, 0), last), c11 = At(p, last), c21 = At(p + ivec2(1, 0), last);
-    vec3 c02 = At(p + ivec2(-1, 1), last), c12 = At(p + ivec2(0, 1), last), c22 = At(p + ivec2(1, 1), last);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec3 c00 = At(p + ivec2(-1, -1)), c10 = At(p + ivec2(0, -1)), c20 = At(p + ivec2(1, -1));
+    vec3 c01 = At(p + ivec2(-1, 0)), c11 = At(p), c21 = At(p + ivec2(1, 0));
+    vec3 c02 = At(p + ivec2(-1, 1)), c12 = At(p + ivec2(0, 1)), c22 = At(p + ivec2(1, 1));
     float l00 = Luma(c00), l10 = Luma(c10), l20 = Luma(c20);
     float l01 = Luma(c01), lM = Luma(c11), l21 = Luma(c21);
     float l02 = Luma(c02), l12 = Luma(c12), l22 = Luma(c22);
