@@ -148,11 +148,11 @@ struct BoardKey {
     bool shadows = false;                    // the sun's map is read
     glm::mat4 sun{1.0f};                     // the sun's view
     int mapSide = 0;                         // texels per side of the sun's maps
-    std::vector<MeshDraw> boards;            // the opaque board planes
+    std::vector<MeshDraw> meshes;            // the opaque board planes and frame walls
     std::vector<MeshInstance> fixedCasters;  // what the fixed casters' map holds
     bool operator==(const BoardKey& o) const {
         return size == o.size && camera == o.camera && light == o.light && shadows == o.shadows && sun == o.sun &&
-               mapSide == o.mapSide && boards == o.boards && SameInstances(fixedCasters, o.fixedCasters);
+               mapSide == o.mapSide && meshes == o.meshes && SameInstances(fixedCasters, o.fixedCasters);
     }
 };
 
@@ -766,7 +766,7 @@ struct Renderer::Impl {
         bool checkerReady = false, plainReady = false;
         for (const DrawGroup& g : groups) {
             if (g.blended != blendedGroups) continue;
-            if (boardPictures && !g.blended && g.mesh == boardMesh) continue;  // copied from its picture
+            if (boardPictures && !g.blended && KeptInPictures(g.mesh)) continue;  // copied from its picture
             static const Material plain = [] { Material m; m.name = "plain"; return m; }();
             const Material& m = g.material >= 0 ? materials[static_cast<std::size_t>(g.material)] : plain;
             const bool checker = m.kind == Material::Checker;
@@ -785,16 +785,20 @@ struct Renderer::Impl {
         glDisable(GL_CULL_FACE);
     }
 
-    // The board, its checker filtered and lit by the sun, costs the software driver more per
-    // pixel than anything else in the scene, and the board stays put: only the moving shapes'
-    // shadows on it change. While the camera, the sun, the screen's size, the boards and the
-    // fixed casters' map stay as they were, the board is kept in three pictures: as drawn with
-    // the fixed casters' shadows (with the sky around it), all lit, and all in shade. A frame
-    // copies the first with its depth, and draws only the parts of the board the moving shapes'
+    // The board and its frame are drawn from kept pictures while they stand (see
+    // PrepareBoardPictures).
+    bool KeptInPictures(int mesh) const { return mesh == boardMesh || mesh == wallMesh; }
+
+    // The board, its checker filtered and lit by the sun, and its frame cost the software driver
+    // more per pixel than the shapes, and they stay put: only the moving shapes' shadows on them
+    // change. While the camera, the sun, the screen's size, the board and frame and the fixed
+    // casters' map stay as they were, they are kept in three pictures: as drawn with the fixed
+    // casters' shadows (with the sky around), all lit, and all in shade. A frame copies the first
+    // with its depth, and draws them again only in the tiles of the screen the moving shapes'
     // shadows can reach, mixing the other two by the sun's map: the same colours where the sun's
     // map reads all lit or all shaded, within two steps of 255 on the rims of shadows. The
     // pictures are made on the second frame of a view, so that a turning camera pays nothing
-    // for them. False when the board is drawn as before this frame.
+    // for them. False when the board and frame are drawn as before this frame.
     bool PrepareBoardPictures(const RenderFrame& frame) {
         if (sceneSamples > 0) return false;  // a picture cannot be copied into multisampled buffers
         BoardKey& now = boardNow;
@@ -804,18 +808,26 @@ struct Renderer::Impl {
         now.shadows = shadowsOn;
         now.sun = shadowsOn ? lightViewProjection : glm::mat4(1.0f);
         now.mapSide = shadowSize;
-        now.boards.clear();
+        // In the order the main pass draws them, the frame before the board.
+        keptKeyed.clear();
         for (const Keyed& k : keyed)
-            if (k.mesh == boardMesh && !k.blended) now.boards.push_back(*k.draw);
-        if (now.boards.empty()) return false;
+            if (KeptInPictures(k.mesh) && !k.blended) keptKeyed.push_back(k);
+        std::stable_sort(keptKeyed.begin(), keptKeyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.mesh != b.mesh) return DrawRank(a.mesh) < DrawRank(b.mesh);
+            if (a.small != b.small) return a.small;
+            return a.material < b.material;
+        });
+        now.meshes.clear();
+        for (const Keyed& k : keptKeyed) now.meshes.push_back(*k.draw);
+        if (now.meshes.empty()) return false;
         if (shadowsOn) now.fixedCasters = fixedMap.casters; else now.fixedCasters.clear();
         const bool kept = boardPicturesValid && now == boardKept;
         if (!kept && !(now == boardSeen)) {
-            std::swap(boardSeen, now);  // first frame of this view: the board is drawn as it is
+            std::swap(boardSeen, now);  // first frame of this view: drawn as they are
             return false;
         }
         boardInstances.clear();
-        for (const MeshDraw& b : now.boards) boardInstances.push_back(MakeInstance(b));
+        for (const Keyed& k : keptKeyed) boardInstances.push_back(MakeInstance(*k.draw));
         stats.boardFromPictures = 1;
         if (shadowsOn) FindBoardShadowRects(frame); else boardShadowRects.clear();
         boardInstanceBuffer.Upload(GL_ARRAY_BUFFER, boardInstances.data(), boardInstances.size() * sizeof(MeshInstance));
@@ -828,7 +840,9 @@ struct Renderer::Impl {
     }
 
     // The rects of the screen (x, y, width, height, in kBoardTile tiles' pixels) where the moving
-    // casters' shadows can reach a board plane, into boardShadowRects.
+    // casters' shadows can reach the board or its frame, into boardShadowRects: the outline of
+    // each caster and of its shadow on the board's planes, every point of a shadow on the frame
+    // lying between them.
     void FindBoardShadowRects(const RenderFrame& frame) {
         boardShadowRects.clear();
         const auto [first, count] = CasterInstances(fixedCasterGroups, shadowGroups.size());
@@ -837,57 +851,49 @@ struct Renderer::Impl {
         const glm::ivec2 tiles = (size + kBoardTile - 1) / kBoardTile;
         boardTiles.assign(static_cast<std::size_t>(tiles.x) * tiles.y, 0);
         const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
-        // Marks the tiles under the outline of the plane's part between `lo` and `hi` (its own
-        // coordinates); all of them when part of it lies behind the eye.
-        auto mark = [&](const glm::mat4& plane, glm::vec2 lo, glm::vec2 hi) {
+        const glm::vec3 d = glm::normalize(frame.light.direction);
+        // Shadows' rims reach past the casters' outlines by the bilinear lookup's texel and the
+        // lookup's push off the surface (at most 3.75 texels), which slides sideways on a plane as
+        // the sun leans (by at most twice as much again, for the planes taken below).
+        const float reach = shadowTexelWorld * (2.0f + 3.75f * 3.0f);
+        planes.clear();
+        bool anywhere = false;  // a grazing sun, or no plane: shadows can fall anywhere
+        for (const Keyed& k : keptKeyed) {
+            if (k.mesh != boardMesh) continue;
+            const glm::vec3 normal = glm::normalize(glm::transpose(glm::inverse(glm::mat3(k.draw->model))) * glm::vec3(0.0f, 1.0f, 0.0f));
+            const float facing = glm::dot(d, normal);
+            if (std::abs(facing) < 0.45f) anywhere = true;  // steeper than 63 degrees off the normal
+            planes.push_back({glm::vec3(k.draw->model[3]), normal, facing});
+        }
+        anywhere = anywhere || planes.empty();
+        for (std::size_t i = 0; i < count && !anywhere; ++i) {
+            const glm::mat4 caster = glm::make_mat4(instances[first + i].model);
             glm::vec2 a(std::numeric_limits<float>::max()), b(-std::numeric_limits<float>::max());
-            for (const glm::vec2 c : {lo, hi, glm::vec2(lo.x, hi.y), glm::vec2(hi.x, lo.y)}) {
-                const glm::vec4 q = viewProjection * plane * glm::vec4(c.x, 0.0f, c.y, 1.0f);
-                if (q.w <= 1e-4f) {
-                    std::fill(boardTiles.begin(), boardTiles.end(), 1);
-                    return;
-                }
+            auto add = [&](const glm::vec3& p) {
+                const glm::vec4 q = viewProjection * glm::vec4(p, 1.0f);
+                if (q.w <= 1e-4f) { anywhere = true; return; }
                 const glm::vec2 px = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(size);
                 a = glm::min(a, px);
                 b = glm::max(b, px);
+            };
+            for (int c = 0; c < 8; ++c) {
+                const glm::vec3 corner(caster * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f));
+                for (int e = 0; e < 8; ++e) {
+                    const glm::vec3 p = corner + reach * glm::vec3((e & 1) ? 1.0f : -1.0f, (e & 2) ? 1.0f : -1.0f, (e & 4) ? 1.0f : -1.0f);
+                    add(p);
+                    for (const Plane& plane : planes) add(p + d * (glm::dot(plane.origin - p, plane.normal) / plane.facing));
+                }
             }
+            if (anywhere) break;
             // A pixel of margin: the outline's pixels are the ones whose centres it holds.
             const glm::ivec2 t0 = glm::clamp(glm::ivec2(glm::floor((a - 1.0f) / static_cast<float>(kBoardTile))), glm::ivec2(0), tiles);
             const glm::ivec2 t1 = glm::clamp(glm::ivec2(glm::floor((b + 1.0f) / static_cast<float>(kBoardTile))) + 1, glm::ivec2(0), tiles);
             for (int y = t0.y; y < t1.y; ++y)
                 for (int x = t0.x; x < t1.x; ++x) boardTiles[static_cast<std::size_t>(y) * tiles.x + x] = 1;
-        };
-        const glm::vec3 d = glm::normalize(frame.light.direction);
-        for (const MeshDraw& board : boardNow.boards) {
-            const glm::mat4& m = board.model;
-            const float sizeX = glm::length(glm::vec3(m[0])), sizeZ = glm::length(glm::vec3(m[2]));
-            if (sizeX <= 0.0f || sizeZ <= 0.0f) continue;
-            const glm::vec3 normal = glm::normalize(glm::transpose(glm::inverse(glm::mat3(m))) * glm::vec3(0.0f, 1.0f, 0.0f));
-            const glm::vec3 origin(m[3]);
-            const glm::mat4 toPlane = glm::inverse(m);
-            const float facing = glm::dot(d, normal), cos = std::abs(facing);
-            if (cos < 0.15f) {  // a grazing sun: shadows anywhere on it
-                mark(m, glm::vec2(-0.5f), glm::vec2(0.5f));
-                continue;
-            }
-            // Shadows' rims reach past the casters' outlines by the bilinear lookup's texel and
-            // the lookup's push off the surface (at most 3.75 texels), which slides sideways on
-            // the plane as the sun leans.
-            const float tan = std::sqrt(std::max(1.0f - cos * cos, 0.0f)) / cos;
-            const glm::vec2 margin = shadowTexelWorld * (2.0f + 3.75f * (1.0f + tan)) / glm::vec2(sizeX, sizeZ);
-            for (std::size_t i = 0; i < count; ++i) {
-                const glm::mat4 caster = glm::make_mat4(instances[first + i].model);
-                glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-                for (int c = 0; c < 8; ++c) {
-                    const glm::vec3 p(caster * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f));
-                    const glm::vec4 local = toPlane * glm::vec4(p + d * (glm::dot(origin - p, normal) / facing), 1.0f);
-                    lo = glm::min(lo, glm::vec2(local.x, local.z));
-                    hi = glm::max(hi, glm::vec2(local.x, local.z));
-                }
-                lo = glm::max(lo - margin, glm::vec2(-0.5f));
-                hi = glm::min(hi + margin, glm::vec2(0.5f));
-                if (lo.x < hi.x && lo.y < hi.y) mark(m, lo, hi);
-            }
+        }
+        if (anywhere) {
+            boardShadowRects.push_back({0, 0, size});
+            return;
         }
         // Runs of marked tiles along each row, a run joined to the same run of the row before:
         // few rects, none overlapping.
@@ -928,8 +934,16 @@ struct Renderer::Impl {
         glUniform1f(p.Uniform("uSpecular"), m.specular);
     }
 
-    // Draws the board's three pictures (see PrepareBoardPictures) from boardNow, whose boards are
-    // the first instances of boardInstanceBuffer.
+    // Draws `count` of the kept meshes from keptKeyed[first] on, all of them mesh `index` (small
+    // or not); returns the triangles.
+    int DrawKept(int index, bool small, int first, int count) {
+        const GpuMesh& mesh = *(small ? smallMeshes : meshes)[static_cast<std::size_t>(index)];
+        if (mesh.DoubleSided()) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+        return mesh.DrawInstanced(boardInstanceBuffer.id, first, count);
+    }
+
+    // Draws the three pictures (see PrepareBoardPictures) of keptKeyed, whose instances are
+    // boardInstanceBuffer's.
     void DrawBoardPictures(const RenderFrame& frame) {
         ++stats.boardPictureDraws;
         const glm::ivec2 size = frame.target.framebufferSize;
@@ -951,14 +965,14 @@ struct Renderer::Impl {
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LESS);
             glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);  // the plane is drawn from both sides
-            glFrontFace(GL_CW);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CW);  // the flip to the stored rows turns every triangle over
             BoardDepthOffset(true);
             bool checkerReady = false, plainReady = false;
-            for (std::size_t i = 0; i < boardNow.boards.size(); ++i) {
-                const auto found = materialIndex.find(boardNow.boards[i].material);
+            for (std::size_t i = 0; i < keptKeyed.size(); ++i) {
+                const Keyed& k = keptKeyed[i];
                 static const Material plain = [] { Material m; m.name = "plain"; return m; }();
-                const Material& m = found == materialIndex.end() ? plain : materials[static_cast<std::size_t>(found->second)];
+                const Material& m = k.material >= 0 ? materials[static_cast<std::size_t>(k.material)] : plain;
                 const bool checker = m.kind == Material::Checker;
                 const GlProgram& p = checker ? checkerProgram : meshProgram;
                 bool& ready = checker ? checkerReady : plainReady;
@@ -966,9 +980,10 @@ struct Renderer::Impl {
                 else p.Use();
                 glUniform1f(p.Uniform("uShadowsOn"), picture == 1 || !shadowsOn ? 0.0f : 1.0f);
                 SetMaterial(p, m, checker);
-                Count(meshes[static_cast<std::size_t>(boardMesh)]->DrawInstanced(boardInstanceBuffer.id, static_cast<int>(i), 1));
+                Count(DrawKept(k.mesh, k.small, static_cast<int>(i), 1));
             }
             BoardDepthOffset(false);
+            glDisable(GL_CULL_FACE);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -1059,20 +1074,26 @@ struct Renderer::Impl {
         glDepthFunc(GL_EQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
         glEnable(GL_SCISSOR_TEST);
         BoardDepthOffset(true);
-        const GpuMesh& plane = *meshes[static_cast<std::size_t>(boardMesh)];
-        const int boards = static_cast<int>(boardInstances.size());
         for (const glm::ivec4& screen : boardShadowRects) {
             const glm::ivec4 r = Stored(screen);
             const glm::ivec2 a = glm::max(glm::ivec2(r.x, r.y), glm::ivec2(stored.x, stored.y));
             const glm::ivec2 b = glm::min(glm::ivec2(r.x + r.z, r.y + r.w), glm::ivec2(stored.x + stored.z, stored.y + stored.w));
             if (a.x >= b.x || a.y >= b.y) continue;
             glScissor(a.x, a.y, b.x - a.x, b.y - a.y);
-            Count(plane.DrawInstanced(boardInstanceBuffer.id, 0, boards));
+            // Runs of one mesh.
+            for (std::size_t i = 0; i < keptKeyed.size();) {
+                std::size_t end = i + 1;
+                while (end < keptKeyed.size() && keptKeyed[end].mesh == keptKeyed[i].mesh && keptKeyed[end].small == keptKeyed[i].small) ++end;
+                Count(DrawKept(keptKeyed[i].mesh, keptKeyed[i].small, static_cast<int>(i), static_cast<int>(end - i)));
+                i = end;
+            }
         }
         BoardDepthOffset(false);
+        glDisable(GL_CULL_FACE);
         glScissor(stored.x, stored.y, stored.z, stored.w);
         if (stored == glm::ivec4(0, 0, sceneSize)) glDisable(GL_SCISSOR_TEST);
         glDepthFunc(GL_LESS);
@@ -1569,6 +1590,9 @@ struct Renderer::Impl {
     std::vector<MeshInstance> boardInstances;            // boardInstanceBuffer's contents
     std::vector<glm::ivec4> boardShadowRects;            // where moving shadows can reach them, screen pixels
     std::vector<std::uint8_t> boardTiles;                // tiles of the screen such a shadow may reach
+    std::vector<Keyed> keptKeyed;                        // this frame's meshes kept in the pictures, drawing order
+    struct Plane { glm::vec3 origin, normal; float facing; };
+    std::vector<Plane> planes;                           // the board's planes, for the shadows on them
     std::vector<glm::ivec2> rowRuns;                     // runs of such tiles in a row
     std::vector<glm::ivec4> openRects;                   // rects of cells still growing
 };
