@@ -389,6 +389,10 @@ TEST_F(LookTest, TheBoardsKeptPicturesFollowWhatTheBoardLooksLike) {
              f.meshes.push_back({"Box", glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(1.0f, 0.3f, 2.0f)), glm::vec3(1.5f, 0.6f, 0.4f)),
                                  "Frame", glm::vec4(1.0f), true});
          }},
+        {"a shape's shadow on a wall", [&] {
+             f.light.direction = glm::vec3(1.0f, -0.45f, 0.1f);
+             f.meshes[static_cast<std::size_t>(shape)].model[3] = glm::vec4(4.2f, 0.5f, -3.5f, 1.0f);
+         }},
         {"shadows off", [&] { f.light.shadows = false; }},
     };
     for (const auto& c : cases) {

@@ -830,6 +830,24 @@ struct Renderer::Impl {
         for (const Keyed& k : keptKeyed) boardInstances.push_back(MakeInstance(*k.draw));
         stats.boardFromPictures = 1;
         if (shadowsOn) FindBoardShadowRects(frame); else boardShadowRects.clear();
+        // Each kept mesh's outline's box on screen (x0, y0, x1, y1 in pixels, a pixel of margin).
+        keptOutlines.clear();
+        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        for (const Keyed& k : keptKeyed) {
+            glm::vec4 box(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                          -std::numeric_limits<float>::max());
+            for (int c = 0; c < 8; ++c) {
+                const glm::vec4 q = viewProjection * k.draw->model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+                if (q.w <= 1e-4f) {  // reaches behind the eye: anywhere
+                    box = glm::vec4(-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                                    std::numeric_limits<float>::max());
+                    break;
+                }
+                const glm::vec2 px = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(frame.target.framebufferSize);
+                box = glm::vec4(glm::min(glm::vec2(box), px - 1.0f), glm::max(glm::vec2(box.z, box.w), px + 1.0f));
+            }
+            keptOutlines.push_back(box);
+        }
         boardInstanceBuffer.Upload(GL_ARRAY_BUFFER, boardInstances.data(), boardInstances.size() * sizeof(MeshInstance));
         if (!kept) {
             DrawBoardPictures(frame);
@@ -857,9 +875,19 @@ struct Renderer::Impl {
         // the sun leans (by at most twice as much again, for the planes taken below).
         const float reach = shadowTexelWorld * (2.0f + 3.75f * 3.0f);
         planes.clear();
+        wallBoxes.clear();
         bool anywhere = false;  // a grazing sun, or no plane: shadows can fall anywhere
         for (const Keyed& k : keptKeyed) {
-            if (k.mesh != boardMesh) continue;
+            if (k.mesh != boardMesh) {
+                glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+                for (int c = 0; c < 8; ++c) {
+                    const glm::vec3 p(k.draw->model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f));
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+                wallBoxes.push_back({lo, hi});
+                continue;
+            }
             const glm::vec3 normal = glm::normalize(glm::transpose(glm::inverse(glm::mat3(k.draw->model))) * glm::vec3(0.0f, 1.0f, 0.0f));
             const float facing = glm::dot(d, normal);
             if (std::abs(facing) < 0.45f) anywhere = true;  // steeper than 63 degrees off the normal
@@ -876,14 +904,30 @@ struct Renderer::Impl {
                 a = glm::min(a, px);
                 b = glm::max(b, px);
             };
+            // Its shadows on the board's planes; the room between it and them, where its shadow
+            // can fall on a wall, only when a wall stands there.
+            glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
             for (int c = 0; c < 8; ++c) {
                 const glm::vec3 corner(caster * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f));
                 for (int e = 0; e < 8; ++e) {
                     const glm::vec3 p = corner + reach * glm::vec3((e & 1) ? 1.0f : -1.0f, (e & 2) ? 1.0f : -1.0f, (e & 4) ? 1.0f : -1.0f);
-                    add(p);
-                    for (const Plane& plane : planes) add(p + d * (glm::dot(plane.origin - p, plane.normal) / plane.facing));
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                    for (const Plane& plane : planes) {
+                        const glm::vec3 q = p + d * (glm::dot(plane.origin - p, plane.normal) / plane.facing);
+                        add(q);
+                        lo = glm::min(lo, q);
+                        hi = glm::max(hi, q);
+                    }
                 }
             }
+            const bool nearWall = std::any_of(wallBoxes.begin(), wallBoxes.end(), [&](const std::pair<glm::vec3, glm::vec3>& w) {
+                return glm::all(glm::lessThanEqual(lo, w.second)) && glm::all(glm::lessThanEqual(w.first, hi));
+            });
+            if (nearWall)
+                for (int c = 0; c < 8; ++c)
+                    add(glm::vec3(caster * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)) +
+                        reach * glm::sign(glm::vec3((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f)));
             if (anywhere) break;
             // A pixel of margin: the outline's pixels are the ones whose centres it holds.
             const glm::ivec2 t0 = glm::clamp(glm::ivec2(glm::floor((a - 1.0f) / static_cast<float>(kBoardTile))), glm::ivec2(0), tiles);
@@ -1084,10 +1128,18 @@ struct Renderer::Impl {
             const glm::ivec2 b = glm::min(glm::ivec2(r.x + r.z, r.y + r.w), glm::ivec2(stored.x + stored.z, stored.y + stored.w));
             if (a.x >= b.x || a.y >= b.y) continue;
             glScissor(a.x, a.y, b.x - a.x, b.y - a.y);
-            // Runs of one mesh.
+            // Runs of one mesh reaching the rect: a wall far from it is not set up again.
+            auto reaches = [&](std::size_t i) {
+                const glm::vec4& o = keptOutlines[i];
+                return o.z >= static_cast<float>(screen.x) && o.x <= static_cast<float>(screen.x + screen.z) &&
+                       o.w >= static_cast<float>(screen.y) && o.y <= static_cast<float>(screen.y + screen.w);
+            };
             for (std::size_t i = 0; i < keptKeyed.size();) {
+                if (!reaches(i)) { ++i; continue; }
                 std::size_t end = i + 1;
-                while (end < keptKeyed.size() && keptKeyed[end].mesh == keptKeyed[i].mesh && keptKeyed[end].small == keptKeyed[i].small) ++end;
+                while (end < keptKeyed.size() && keptKeyed[end].mesh == keptKeyed[i].mesh && keptKeyed[end].small == keptKeyed[i].small &&
+                       reaches(end))
+                    ++end;
                 Count(DrawKept(keptKeyed[i].mesh, keptKeyed[i].small, static_cast<int>(i), static_cast<int>(end - i)));
                 i = end;
             }
@@ -1591,8 +1643,10 @@ struct Renderer::Impl {
     std::vector<glm::ivec4> boardShadowRects;            // where moving shadows can reach them, screen pixels
     std::vector<std::uint8_t> boardTiles;                // tiles of the screen such a shadow may reach
     std::vector<Keyed> keptKeyed;                        // this frame's meshes kept in the pictures, drawing order
+    std::vector<glm::vec4> keptOutlines;                 // their boxes on screen, pixels (x0, y0, x1, y1)
     struct Plane { glm::vec3 origin, normal; float facing; };
     std::vector<Plane> planes;                           // the board's planes, for the shadows on them
+    std::vector<std::pair<glm::vec3, glm::vec3>> wallBoxes;  // the walls' boxes in the world, for those on them
     std::vector<glm::ivec2> rowRuns;                     // runs of such tiles in a row
     std::vector<glm::ivec4> openRects;                   // rects of cells still growing
 };
