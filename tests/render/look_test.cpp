@@ -408,6 +408,19 @@ TEST_F(LookTest, TheBoardsKeptPicturesFollowWhatTheBoardLooksLike) {
         EXPECT_EQ(renderer_->LastStats().boardPictureDraws, 0) << "the pictures still hold";
         EXPECT_LE(worst(kept, fresh()), kShadowRimSteps);
     }
+
+    // A frame in which nothing moved makes them, so that the next launch finds them ready.
+    f.light.shadows = true;
+    f.camera.view = glm::rotate(f.camera.view, -0.03f, glm::vec3(0.0f, 1.0f, 0.0f));
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().boardPictureDraws, 0);
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    EXPECT_EQ(renderer_->LastStats().boardPictureDraws, 1);
+    const Image moved = moveShape();
+    EXPECT_EQ(renderer_->LastStats().boardFromPictures, 1);
+    EXPECT_EQ(renderer_->LastStats().boardPictureDraws, 0);
+    EXPECT_LE(worst(moved, fresh()), kShadowRimSteps);
 }
 
 // A frame whose 3D part did not change shows the kept picture of the scene under a UI drawn

@@ -798,8 +798,9 @@ struct Renderer::Impl {
     // shadows can reach, mixing the other two by the sun's map: the same colours where the sun's
     // map reads all lit or all shaded, within two steps of 255 on the rims of shadows. The
     // pictures are made on the second frame of a view, so that a turning camera pays nothing
-    // for them. False when the board and frame are drawn as before this frame.
-    bool PrepareBoardPictures(const RenderFrame& frame) {
+    // for them: a frame that draws no scene (`still`, nothing moved) makes them, or else the
+    // next one drawn. False when the board and frame are drawn as before this frame.
+    bool PrepareBoardPictures(const RenderFrame& frame, bool still = false) {
         if (sceneSamples > 0) return false;  // a picture cannot be copied into multisampled buffers
         BoardKey& now = boardNow;
         now.size = frame.target.framebufferSize;
@@ -828,6 +829,14 @@ struct Renderer::Impl {
         }
         boardInstances.clear();
         for (const Keyed& k : keptKeyed) boardInstances.push_back(MakeInstance(*k.draw));
+        if (still) {
+            if (kept) return true;
+            boardInstanceBuffer.Upload(GL_ARRAY_BUFFER, boardInstances.data(), boardInstances.size() * sizeof(MeshInstance));
+            DrawBoardPictures(frame);
+            std::swap(boardKept, now);
+            boardPicturesValid = true;
+            return true;
+        }
         stats.boardFromPictures = 1;
         if (shadowsOn) FindBoardShadowRects(frame); else boardShadowRects.clear();
         // Each kept mesh's outline's box on screen (x0, y0, x1, y1 in pixels, a pixel of margin).
@@ -1527,8 +1536,10 @@ struct Renderer::Impl {
         } else {
             SizeSceneTargets(size);
             scenePrepared = true;
-            // Between launches nothing in the scene moves: only the UI over it changes.
+            // Between launches nothing in the scene moves: only the UI over it changes. Such a
+            // frame makes the board's pictures when the view has stood for a frame.
             if (!SameSceneAsKept(frame)) DrawScene(frame, size.x);
+            else PrepareInstances(frame), PrepareBoardPictures(frame, true);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, size.y, size.x, 0, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1561,8 +1572,13 @@ struct Renderer::Impl {
             unseen.texts3D = frame.texts3D;
             SizeSceneTargets(unseen.target.framebufferSize);
             DrawScene(unseen, frame.target.framebufferSize.x);  // the maps the next frames need
+            // Seen a second time, the scene's board and frame go into their pictures, and the
+            // shadows drawn over those have their shading code built too.
+            sceneValid = false;
+            DrawScene(unseen, frame.target.framebufferSize.x);
             stats.sceneDraws = 0;
             stats.scenePixels = 0;
+            stats.boardFromPictures = stats.boardPictureDraws = 0;
             preparedPicture = true;
             return;
         }
