@@ -827,10 +827,10 @@ struct Renderer::Impl {
             std::swap(boardSeen, now);  // first frame of this view: drawn as they are
             return false;
         }
+        if (still && kept) return true;
         boardInstances.clear();
         for (const Keyed& k : keptKeyed) boardInstances.push_back(MakeInstance(*k.draw));
         if (still) {
-            if (kept) return true;
             boardInstanceBuffer.Upload(GL_ARRAY_BUFFER, boardInstances.data(), boardInstances.size() * sizeof(MeshInstance));
             DrawBoardPictures(frame);
             std::swap(boardKept, now);
@@ -936,7 +936,7 @@ struct Renderer::Impl {
             if (nearWall)
                 for (int c = 0; c < 8; ++c)
                     add(glm::vec3(caster * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)) +
-                        reach * glm::sign(glm::vec3((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f)));
+                        reach * glm::vec3((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f));
             if (anywhere) break;
             // A pixel of margin: the outline's pixels are the ones whose centres it holds.
             const glm::ivec2 t0 = glm::clamp(glm::ivec2(glm::floor((a - 1.0f) / static_cast<float>(kBoardTile))), glm::ivec2(0), tiles);
