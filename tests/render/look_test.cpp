@@ -15,12 +15,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace polyx {
 namespace {
 
 using testing::LookScene;
+
+// How far (in steps of 255) a picture may be from a fresh renderer's once the board comes from
+// its kept pictures: the rims of the moving shapes' shadows mix its lit and shaded pictures, each
+// rounded to 8 bits, where a fresh renderer lights the board in one go. Elsewhere they agree to 1.
+constexpr int kShadowRimSteps = 2;
 
 glm::vec3 Rgb(glm::u8vec4 p) { return glm::vec3(p.r, p.g, p.b) / 255.0f; }
 
@@ -281,17 +287,17 @@ TEST_F(LookTest, TheFramesShadowsAreKeptApartFromTheShapes) {
     Image drawn = Draw(f);
     EXPECT_EQ(renderer_->LastStats().shadowMapDraws, 1) << "the cube moved";
     EXPECT_EQ(renderer_->LastStats().fixedShadowMapDraws, 0) << "the frame stood still";
-    EXPECT_LE(worst(drawn, fresh()), 1) << "after the cube moved";
+    EXPECT_LE(worst(drawn, fresh()), kShadowRimSteps) << "after the cube moved";
 
     wall->model = glm::translate(glm::mat4(1.0f), glm::vec3(-0.6f, 0.0f, 0.0f)) * wall->model;
     drawn = Draw(f);
     EXPECT_EQ(renderer_->LastStats().fixedShadowMapDraws, 1) << "a wall moved";
-    EXPECT_LE(worst(drawn, fresh()), 1) << "after the wall moved";
+    EXPECT_LE(worst(drawn, fresh()), kShadowRimSteps) << "after the wall moved";
 
     cube->model = glm::translate(cube->model, glm::vec3(0.0f, 0.0f, 0.4f));
     drawn = Draw(f);
     EXPECT_EQ(renderer_->LastStats().fixedShadowMapDraws, 0);
-    EXPECT_LE(worst(drawn, fresh()), 1) << "after the cube moved again";
+    EXPECT_LE(worst(drawn, fresh()), kShadowRimSteps) << "after the cube moved again";
 }
 
 // The sun's maps have about a texel for a pixel of the board: a narrower screen gets coarser
@@ -322,6 +328,99 @@ TEST_F(LookTest, TheSunsMapsFollowTheScreensWidth) {
     int worst = 0;
     for (std::size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(drawn.rgba[i] - whole.rgba[i]));
     EXPECT_LE(worst, 1);
+}
+
+// While only shapes move, the board is copied from pictures kept of it, and only its parts the
+// shapes' shadows reach are drawn. Whatever else the board's look depends on (the camera, the
+// screen's size, the sun, the board and its material, the frame's shadows) makes them anew: each
+// time the picture is a fresh renderer's.
+TEST_F(LookTest, TheBoardsKeptPicturesFollowWhatTheBoardLooksLike) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = MeshesOnly();
+    RenderFrame f = scene.frame;
+    std::vector<Material> registered;  // given to this renderer and each fresh one
+    auto fresh = [&] {
+        Renderer other;
+        for (const Material& m : registered) other.RegisterMaterial(m);
+        other.Render(f);
+        Image image = window_->ReadPixels();
+        window_->Swap();
+        return image;
+    };
+    auto worst = [](const Image& a, const Image& b) {
+        int w = a.rgba.size() == b.rgba.size() ? 0 : 255;
+        for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) w = std::max(w, std::abs(a.rgba[i] - b.rgba[i]));
+        return w;
+    };
+    const auto shape = std::find_if(f.meshes.begin(), f.meshes.end(), [&](const MeshDraw& m) { return m.mesh == scene.shapes[2].kind; }) - f.meshes.begin();
+    auto board = [&]() -> MeshDraw& { return *std::find_if(f.meshes.begin(), f.meshes.end(), [](const MeshDraw& m) { return m.mesh == "Plane"; }); };
+    auto wall = [&]() -> MeshDraw& { return *std::find_if(f.meshes.begin(), f.meshes.end(), [](const MeshDraw& m) { return m.mesh == "Box"; }); };
+    int step = 0;
+    auto moveShape = [&] {
+        glm::mat4& model = f.meshes[static_cast<std::size_t>(shape)].model;
+        model = glm::translate(model, glm::vec3(0.0f, 0.0f, (++step % 2) ? 0.3f : -0.3f));
+        return Draw(f);
+    };
+
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"first view", [] {}},
+        {"the camera turned", [&] { f.camera.view = glm::rotate(f.camera.view, 0.03f, glm::vec3(0.0f, 1.0f, 0.0f)); }},
+        {"a narrower screen", [&] {
+             const RenderFrame narrow = testing::BuildLookScene(Size() - glm::ivec2(Size().x / 4, 0)).frame;
+             f.target = narrow.target;
+             f.camera = narrow.camera;
+         }},
+        {"the sun moved", [&] { f.light.direction = glm::vec3(-1.0f, -0.8f, 0.2f); }},
+        {"the sky dimmed", [&] { f.light.ambient *= 0.6f; }},
+        {"the board recoloured", [&] {
+             Material m = *renderer_->FindMaterial(board().material);
+             m.colour2 = glm::vec4(0.9f, 0.5f, 0.4f, 1.0f);
+             registered.push_back(m);
+             renderer_->RegisterMaterial(m);
+         }},
+        {"the board tinted", [&] { board().colour = glm::vec4(0.8f, 0.9f, 1.0f, 1.0f); }},
+        {"the board grew", [&] { board().model = glm::scale(board().model, glm::vec3(1.05f, 1.0f, 1.05f)); }},
+        {"a wall moved", [&] { wall().model = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 0.3f)) * wall().model; }},
+        // Inside the frame, so that the sun's view stays: only the fixed casters' map changes.
+        {"a block stands on the board", [&] {
+             f.meshes.push_back({"Box", glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(1.0f, 0.3f, 2.0f)), glm::vec3(1.5f, 0.6f, 0.4f)),
+                                 "Frame", glm::vec4(1.0f), true});
+         }},
+        {"a shape's shadow on a wall", [&] {
+             f.light.direction = glm::vec3(1.0f, -0.45f, 0.1f);
+             f.meshes[static_cast<std::size_t>(shape)].model[3] = glm::vec4(4.2f, 0.5f, -3.5f, 1.0f);
+         }},
+        {"shadows off", [&] { f.light.shadows = false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        Draw(f);
+        EXPECT_EQ(renderer_->LastStats().boardFromPictures, 0) << "a view's first frame draws the board";
+        const Image made = moveShape();
+        EXPECT_EQ(renderer_->LastStats().boardPictureDraws, 1) << "its second makes the pictures";
+        EXPECT_LE(worst(made, fresh()), kShadowRimSteps);
+        const Image kept = moveShape();
+        EXPECT_EQ(renderer_->LastStats().boardFromPictures, 1);
+        EXPECT_EQ(renderer_->LastStats().boardPictureDraws, 0) << "the pictures still hold";
+        EXPECT_LE(worst(kept, fresh()), kShadowRimSteps);
+    }
+
+    // A frame in which nothing moved makes them, so that the next launch finds them ready.
+    f.light.shadows = true;
+    f.camera.view = glm::rotate(f.camera.view, -0.03f, glm::vec3(0.0f, 1.0f, 0.0f));
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().boardPictureDraws, 0);
+    Draw(f);
+    EXPECT_EQ(renderer_->LastStats().sceneDraws, 0);
+    EXPECT_EQ(renderer_->LastStats().boardPictureDraws, 1);
+    const Image moved = moveShape();
+    EXPECT_EQ(renderer_->LastStats().boardFromPictures, 1);
+    EXPECT_EQ(renderer_->LastStats().boardPictureDraws, 0);
+    EXPECT_LE(worst(moved, fresh()), kShadowRimSteps);
 }
 
 // A frame whose 3D part did not change shows the kept picture of the scene under a UI drawn
@@ -377,7 +476,7 @@ TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
     ASSERT_EQ(patched.rgba.size(), whole.rgba.size());
     int worst = 0;
     for (std::size_t i = 0; i < whole.rgba.size(); ++i) worst = std::max(worst, std::abs(patched.rgba[i] - whole.rgba[i]));
-    EXPECT_LE(worst, 1) << "the patched picture differs from a whole one";
+    EXPECT_LE(worst, kShadowRimSteps) << "the patched picture differs from a whole one";
 
     // Nothing in 3D (the splash): the sky is drawn straight under the UI.
     RenderFrame sky;

@@ -135,6 +135,27 @@ MeshInstance MakeInstance(const MeshDraw& draw) {
     return inst;
 }
 
+bool SameInstances(const std::vector<MeshInstance>& a, const std::vector<MeshInstance>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(MeshInstance)) == 0);
+}
+
+// What the board's kept pictures were drawn from: while all of it stays, the board looks the
+// same but for the moving shapes' shadows.
+struct BoardKey {
+    glm::ivec2 size{0};
+    CameraView camera;
+    DirectionalLight light;
+    bool shadows = false;                    // the sun's map is read
+    glm::mat4 sun{1.0f};                     // the sun's view
+    int mapSide = 0;                         // texels per side of the sun's maps
+    std::vector<MeshDraw> meshes;            // the opaque board planes and frame walls
+    std::vector<MeshInstance> fixedCasters;  // what the fixed casters' map holds
+    bool operator==(const BoardKey& o) const {
+        return size == o.size && camera == o.camera && light == o.light && shadows == o.shadows && sun == o.sun &&
+               mapSide == o.mapSide && meshes == o.meshes && SameInstances(fixedCasters, o.fixedCasters);
+    }
+};
+
 // A run of instances of one mesh with one material, drawn with one call.
 struct DrawGroup {
     int mesh;        // index into meshes
@@ -173,6 +194,10 @@ struct StreamBuffer {
 // it is compared with the drawn transform, not the last frame's.
 constexpr float kKeptTranslation = 1e-3f;  // world units
 constexpr float kKeptLinear = 1e-4f;       // rotation and scale entries
+
+// Side of the tiles of the screen, in pixels, in which the parts of the board shadows can reach
+// are found.
+constexpr int kBoardTile = 16;
 
 bool NearlySameModel(const float* a, const float* b) {
     for (int i = 0; i < 16; ++i) {
@@ -233,6 +258,7 @@ struct Renderer::Impl {
           uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
           uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
+          boardShadowsProgram("board shadows", shaders::kMeshVertex, shaders::kMeshFragment, "#define BOARD_SHADOWS 1\n"),
           shadowLimit(std::max(options.shadowMapSize, 64)),
           msaaSamples(options.edgeFilter ? 0 : options.msaaSamples),
           edgeFilter(options.edgeFilter),
@@ -253,6 +279,7 @@ struct Renderer::Impl {
         assets->fontLevels = {};  // the GL has its copy
         assets->iconLevels = {};
         glGenBuffers(1, &instanceBuffer.id);
+        glGenBuffers(1, &boardInstanceBuffer.id);
         glGenBuffers(1, &effectsVertices.id);
         glGenBuffers(1, &effectsIndices.id);
         glGenBuffers(1, &uiVertices.id);
@@ -273,7 +300,7 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &effectsVao);
         glDeleteVertexArrays(1, &edgeVao);
         glDeleteVertexArrays(1, &backgroundVao);
-        for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
+        for (GLuint b : {instanceBuffer.id, boardInstanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
         DeleteShadowMaps();
         glDeleteTextures(1, &fontTexture);
@@ -283,6 +310,8 @@ struct Renderer::Impl {
     void Register(const Material& m) {
         if (m.name.empty()) return;
         sceneValid = false;  // the kept picture may show the material's old colours
+        boardPicturesValid = false;  // and the board's
+        boardSeen.size = glm::ivec2(0);
         const auto it = materialIndex.find(m.name);
         if (it != materialIndex.end()) {
             materials[static_cast<std::size_t>(it->second)] = m;
@@ -338,7 +367,7 @@ struct Renderer::Impl {
         DeleteShadowMaps();
         shadowSize = side;
         CreateDepthMap(shadowTexture, shadowFbo, true);
-        CreateDepthMap(fixedShadowTexture, fixedShadowFbo, false);
+        CreateDepthMap(fixedShadowTexture, fixedShadowFbo, true);  // the board's pictures are shaded by it
     }
 
     void DeleteShadowMaps() {
@@ -737,6 +766,7 @@ struct Renderer::Impl {
         bool checkerReady = false, plainReady = false;
         for (const DrawGroup& g : groups) {
             if (g.blended != blendedGroups) continue;
+            if (boardPictures && !g.blended && KeptInPictures(g.mesh)) continue;  // copied from its picture
             static const Material plain = [] { Material m; m.name = "plain"; return m; }();
             const Material& m = g.material >= 0 ? materials[static_cast<std::size_t>(g.material)] : plain;
             const bool checker = m.kind == Material::Checker;
@@ -745,13 +775,7 @@ struct Renderer::Impl {
             if (!ready) UseMeshProgram(p, frame), ready = true;
             else if (current != &p) p.Use();
             current = &p;
-            glUniform4fv(p.Uniform("uColourA"), 1, glm::value_ptr(m.colour));
-            if (checker) {
-                glUniform4fv(p.Uniform("uColourB"), 1, glm::value_ptr(m.colour2));
-                glUniform1f(p.Uniform("uTileSize"), std::max(m.tileSize, 1e-3f));
-            }
-            glUniform1f(p.Uniform("uShininess"), std::max(m.shininess, 1.0f));
-            glUniform1f(p.Uniform("uSpecular"), m.specular);
+            SetMaterial(p, m, checker);
             const GpuMesh& mesh = *(g.small ? smallMeshes : meshes)[static_cast<std::size_t>(g.mesh)];
             if (mesh.DoubleSided()) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
             Count(mesh.DrawInstanced(instanceBuffer.id, g.first, g.count));
@@ -759,6 +783,382 @@ struct Renderer::Impl {
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
+    }
+
+    // The board and its frame are drawn from kept pictures while they stand (see
+    // PrepareBoardPictures).
+    bool KeptInPictures(int mesh) const { return mesh == boardMesh || mesh == wallMesh; }
+
+    // The board, its checker filtered and lit by the sun, and its frame cost the software driver
+    // more per pixel than the shapes, and they stay put: only the moving shapes' shadows on them
+    // change. While the camera, the sun, the screen's size, the board and frame and the fixed
+    // casters' map stay as they were, they are kept in three pictures: as drawn with the fixed
+    // casters' shadows (with the sky around), all lit, and all in shade. A frame copies the first
+    // with its depth, and draws them again only in the tiles of the screen the moving shapes'
+    // shadows can reach, mixing the other two by the sun's map: the same colours where the sun's
+    // map reads all lit or all shaded, within two steps of 255 on the rims of shadows. The
+    // pictures are made on the second frame of a view, so that a turning camera pays nothing
+    // for them: a frame that draws no scene (`still`, nothing moved) makes them, or else the
+    // next one drawn. False when the board and frame are drawn as before this frame.
+    bool PrepareBoardPictures(const RenderFrame& frame, bool still = false) {
+        if (sceneSamples > 0) return false;  // a picture cannot be copied into multisampled buffers
+        BoardKey& now = boardNow;
+        now.size = frame.target.framebufferSize;
+        now.camera = frame.camera;
+        now.light = frame.light;
+        now.shadows = shadowsOn;
+        now.sun = shadowsOn ? lightViewProjection : glm::mat4(1.0f);
+        now.mapSide = shadowSize;
+        // In the order the main pass draws them, the frame before the board.
+        keptKeyed.clear();
+        for (const Keyed& k : keyed)
+            if (KeptInPictures(k.mesh) && !k.blended) keptKeyed.push_back(k);
+        std::stable_sort(keptKeyed.begin(), keptKeyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.mesh != b.mesh) return DrawRank(a.mesh) < DrawRank(b.mesh);
+            if (a.small != b.small) return a.small;
+            return a.material < b.material;
+        });
+        now.meshes.clear();
+        for (const Keyed& k : keptKeyed) now.meshes.push_back(*k.draw);
+        if (now.meshes.empty()) return false;
+        if (shadowsOn) now.fixedCasters = fixedMap.casters; else now.fixedCasters.clear();
+        const bool kept = boardPicturesValid && now == boardKept;
+        if (!kept && !(now == boardSeen)) {
+            std::swap(boardSeen, now);  // first frame of this view: drawn as they are
+            return false;
+        }
+        if (still && kept) return true;
+        boardInstances.clear();
+        for (const Keyed& k : keptKeyed) boardInstances.push_back(MakeInstance(*k.draw));
+        if (still) {
+            boardInstanceBuffer.Upload(GL_ARRAY_BUFFER, boardInstances.data(), boardInstances.size() * sizeof(MeshInstance));
+            DrawBoardPictures(frame);
+            std::swap(boardKept, now);
+            boardPicturesValid = true;
+            return true;
+        }
+        stats.boardFromPictures = 1;
+        if (shadowsOn) FindBoardShadowRects(frame); else boardShadowRects.clear();
+        // Each kept mesh's outline's box on screen (x0, y0, x1, y1 in pixels, a pixel of margin).
+        keptOutlines.clear();
+        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        for (const Keyed& k : keptKeyed) {
+            glm::vec4 box(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                          -std::numeric_limits<float>::max());
+            for (int c = 0; c < 8; ++c) {
+                const glm::vec4 q = viewProjection * k.draw->model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+                if (q.w <= 1e-4f) {  // reaches behind the eye: anywhere
+                    box = glm::vec4(-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                                    std::numeric_limits<float>::max());
+                    break;
+                }
+                const glm::vec2 px = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(frame.target.framebufferSize);
+                box = glm::vec4(glm::min(glm::vec2(box), px - 1.0f), glm::max(glm::vec2(box.z, box.w), px + 1.0f));
+            }
+            keptOutlines.push_back(box);
+        }
+        boardInstanceBuffer.Upload(GL_ARRAY_BUFFER, boardInstances.data(), boardInstances.size() * sizeof(MeshInstance));
+        if (!kept) {
+            DrawBoardPictures(frame);
+            std::swap(boardKept, now);
+            boardPicturesValid = true;
+        }
+        return true;
+    }
+
+    // The rects of the screen (x, y, width, height, in kBoardTile tiles' pixels) where the moving
+    // casters' shadows can reach the board or its frame, into boardShadowRects: the outline of
+    // each caster and of its shadow on the board's planes, every point of a shadow on the frame
+    // lying between them.
+    void FindBoardShadowRects(const RenderFrame& frame) {
+        boardShadowRects.clear();
+        const auto [first, count] = CasterInstances(fixedCasterGroups, shadowGroups.size());
+        if (count == 0) return;
+        const glm::ivec2 size = frame.target.framebufferSize;
+        const glm::ivec2 tiles = (size + kBoardTile - 1) / kBoardTile;
+        boardTiles.assign(static_cast<std::size_t>(tiles.x) * tiles.y, 0);
+        const glm::mat4 viewProjection = frame.camera.projection * frame.camera.view;
+        const glm::vec3 d = glm::normalize(frame.light.direction);
+        // Shadows' rims reach past the casters' outlines by the bilinear lookup's texel and the
+        // lookup's push off the surface (at most 3.75 texels), which slides sideways on a plane as
+        // the sun leans (by at most twice as much again, for the planes taken below).
+        const float reach = shadowTexelWorld * (2.0f + 3.75f * 3.0f);
+        planes.clear();
+        wallBoxes.clear();
+        bool anywhere = false;  // a grazing sun, or no plane: shadows can fall anywhere
+        for (const Keyed& k : keptKeyed) {
+            if (k.mesh != boardMesh) {
+                glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+                for (int c = 0; c < 8; ++c) {
+                    const glm::vec3 p(k.draw->model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f));
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+                wallBoxes.push_back({lo, hi});
+                continue;
+            }
+            const glm::vec3 normal = glm::normalize(glm::transpose(glm::inverse(glm::mat3(k.draw->model))) * glm::vec3(0.0f, 1.0f, 0.0f));
+            const float facing = glm::dot(d, normal);
+            if (std::abs(facing) < 0.45f) anywhere = true;  // steeper than 63 degrees off the normal
+            planes.push_back({glm::vec3(k.draw->model[3]), normal, facing});
+        }
+        anywhere = anywhere || planes.empty();
+        for (std::size_t i = 0; i < count && !anywhere; ++i) {
+            const glm::mat4 caster = glm::make_mat4(instances[first + i].model);
+            glm::vec2 a(std::numeric_limits<float>::max()), b(-std::numeric_limits<float>::max());
+            auto add = [&](const glm::vec3& p) {
+                const glm::vec4 q = viewProjection * glm::vec4(p, 1.0f);
+                if (q.w <= 1e-4f) { anywhere = true; return; }
+                const glm::vec2 px = (glm::vec2(q) / q.w * 0.5f + 0.5f) * glm::vec2(size);
+                a = glm::min(a, px);
+                b = glm::max(b, px);
+            };
+            // Its shadows on the board's planes; the room between it and them, where its shadow
+            // can fall on a wall, only when a wall stands there.
+            glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+            for (int c = 0; c < 8; ++c) {
+                const glm::vec3 corner(caster * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f));
+                for (int e = 0; e < 8; ++e) {
+                    const glm::vec3 p = corner + reach * glm::vec3((e & 1) ? 1.0f : -1.0f, (e & 2) ? 1.0f : -1.0f, (e & 4) ? 1.0f : -1.0f);
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                    for (const Plane& plane : planes) {
+                        const glm::vec3 q = p + d * (glm::dot(plane.origin - p, plane.normal) / plane.facing);
+                        add(q);
+                        lo = glm::min(lo, q);
+                        hi = glm::max(hi, q);
+                    }
+                }
+            }
+            const bool nearWall = std::any_of(wallBoxes.begin(), wallBoxes.end(), [&](const std::pair<glm::vec3, glm::vec3>& w) {
+                return glm::all(glm::lessThanEqual(lo, w.second)) && glm::all(glm::lessThanEqual(w.first, hi));
+            });
+            if (nearWall)
+                for (int c = 0; c < 8; ++c)
+                    add(glm::vec3(caster * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)) +
+                        reach * glm::vec3((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f));
+            if (anywhere) break;
+            // A pixel of margin: the outline's pixels are the ones whose centres it holds.
+            const glm::ivec2 t0 = glm::clamp(glm::ivec2(glm::floor((a - 1.0f) / static_cast<float>(kBoardTile))), glm::ivec2(0), tiles);
+            const glm::ivec2 t1 = glm::clamp(glm::ivec2(glm::floor((b + 1.0f) / static_cast<float>(kBoardTile))) + 1, glm::ivec2(0), tiles);
+            for (int y = t0.y; y < t1.y; ++y)
+                for (int x = t0.x; x < t1.x; ++x) boardTiles[static_cast<std::size_t>(y) * tiles.x + x] = 1;
+        }
+        if (anywhere) {
+            boardShadowRects.push_back({0, 0, size});
+            return;
+        }
+        // Runs of marked tiles along each row, a run joined to the same run of the row before:
+        // few rects, none overlapping.
+        openRects.clear();
+        for (int y = 0; y <= tiles.y; ++y) {
+            rowRuns.clear();
+            for (int x = 0; y < tiles.y && x < tiles.x;) {
+                if (!boardTiles[static_cast<std::size_t>(y) * tiles.x + x]) { ++x; continue; }
+                const int start = x;
+                while (x < tiles.x && boardTiles[static_cast<std::size_t>(y) * tiles.x + x]) ++x;
+                rowRuns.push_back({start, x});
+            }
+            std::size_t stillOpen = 0;
+            for (const glm::ivec4& r : openRects) {  // x0, x1, y0 in tiles
+                const auto same = std::find(rowRuns.begin(), rowRuns.end(), glm::ivec2(r.x, r.y));
+                if (same != rowRuns.end()) {
+                    openRects[stillOpen++] = r;
+                    same->x = -1;  // taken
+                } else {
+                    const glm::ivec2 a = glm::ivec2(r.x, r.z) * kBoardTile, b = glm::min(glm::ivec2(r.y, y) * kBoardTile, size);
+                    boardShadowRects.push_back({a, b - a});
+                }
+            }
+            openRects.resize(stillOpen);
+            for (const glm::ivec2& run : rowRuns)
+                if (run.x >= 0) openRects.push_back({run.x, run.y, y, 0});
+        }
+    }
+
+    // Sets a mesh program's material uniforms.
+    static void SetMaterial(const GlProgram& p, const Material& m, bool checker) {
+        glUniform4fv(p.Uniform("uColourA"), 1, glm::value_ptr(m.colour));
+        if (checker) {
+            glUniform4fv(p.Uniform("uColourB"), 1, glm::value_ptr(m.colour2));
+            glUniform1f(p.Uniform("uTileSize"), std::max(m.tileSize, 1e-3f));
+        }
+        glUniform1f(p.Uniform("uShininess"), std::max(m.shininess, 1.0f));
+        glUniform1f(p.Uniform("uSpecular"), m.specular);
+    }
+
+    // Draws `count` of the kept meshes from keptKeyed[first] on, all of them mesh `index` (small
+    // or not); returns the triangles.
+    int DrawKept(int index, bool small, int first, int count) {
+        const GpuMesh& mesh = *(small ? smallMeshes : meshes)[static_cast<std::size_t>(index)];
+        if (mesh.DoubleSided()) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+        return mesh.DrawInstanced(boardInstanceBuffer.id, first, count);
+    }
+
+    // Draws the three pictures (see PrepareBoardPictures) of keptKeyed, whose instances are
+    // boardInstanceBuffer's.
+    void DrawBoardPictures(const RenderFrame& frame) {
+        ++stats.boardPictureDraws;
+        const glm::ivec2 size = frame.target.framebufferSize;
+        if (boardFbos[0] == 0) CreateBoardPictures(size);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, size.x, size.y);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // All lit, all in shade (a map nearer the sun than anything), then as the fixed casters
+        // shade it, last so that its depth is the one kept.
+        for (int picture : {1, 2, 0}) {
+            if (picture > 0 && !shadowsOn) continue;  // no shadows to mix
+            glBindFramebuffer(GL_FRAMEBUFFER, boardFbos[picture]);
+            glClearColor(frame.camera.clearColour.r, frame.camera.clearColour.g, frame.camera.clearColour.b, 1.0f);
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (picture == 0) DrawBackground(frame, true);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, picture == 0 ? fixedShadowTexture : nearestShadowTexture);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glDisable(GL_BLEND);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CW);  // the flip to the stored rows turns every triangle over
+            BoardDepthOffset(true);
+            bool checkerReady = false, plainReady = false;
+            for (std::size_t i = 0; i < keptKeyed.size(); ++i) {
+                const Keyed& k = keptKeyed[i];
+                static const Material plain = [] { Material m; m.name = "plain"; return m; }();
+                const Material& m = k.material >= 0 ? materials[static_cast<std::size_t>(k.material)] : plain;
+                const bool checker = m.kind == Material::Checker;
+                const GlProgram& p = checker ? checkerProgram : meshProgram;
+                bool& ready = checker ? checkerReady : plainReady;
+                if (!ready) UseMeshProgram(p, frame), ready = true;
+                else p.Use();
+                glUniform1f(p.Uniform("uShadowsOn"), picture == 1 || !shadowsOn ? 0.0f : 1.0f);
+                SetMaterial(p, m, checker);
+                Count(DrawKept(k.mesh, k.small, static_cast<int>(i), 1));
+            }
+            BoardDepthOffset(false);
+            glDisable(GL_CULL_FACE);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // The board's kept depth lies two steps of the depth buffer behind the board: a mesh
+    // touching it still wins where their depths tie, as when the board is drawn after the
+    // meshes, and the board's shadowed parts, drawn the same way, find their pixels by equal
+    // depth, not those of a mesh over them.
+    static void BoardDepthOffset(bool on) {
+        if (on) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(0.0f, 2.0f);
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+    }
+
+    void CreateBoardPictures(glm::ivec2 size) {
+        glGenRenderbuffers(1, &boardDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, boardDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glGenFramebuffers(3, boardFbos);
+        for (int i = 0; i < 3; ++i) {
+            // Of the drawn scene's format, so that the copy is one of memory.
+            boardPictures_[i] = PictureTexture(size, windowOrderPictures);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, boardFbos[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, boardPictures_[i], 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, boardDepth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                throw std::runtime_error("the board's picture framebuffer is incomplete");
+        }
+        // One texel of depth nearer the sun than anything: every lookup in it reads shade.
+        GLuint fbo = 0;
+        glGenTextures(1, &nearestShadowTexture);
+        glBindTexture(GL_TEXTURE_2D, nearestShadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, nearestShadowTexture, 0);
+        glClearDepthf(0.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepthf(1.0f);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+    }
+
+    void DeleteBoardPictures() {
+        if (boardFbos[0]) glDeleteFramebuffers(3, boardFbos);
+        for (GLuint& t : boardPictures_)
+            if (t) glDeleteTextures(1, &t), t = 0;
+        if (boardDepth) glDeleteRenderbuffers(1, &boardDepth);
+        if (nearestShadowTexture) glDeleteTextures(1, &nearestShadowTexture);
+        boardFbos[0] = boardFbos[1] = boardFbos[2] = boardDepth = nearestShadowTexture = 0;
+        boardPicturesValid = false;
+    }
+
+    // The board as the fixed casters shade it, with the sky around it, and its depth, into the
+    // bound scene buffers over `stored` (x, y, width, height of the stored rows).
+    void CopyBoardPicture(const glm::ivec4& stored) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, boardFbos[0]);
+        glBlitFramebuffer(stored.x, stored.y, stored.x + stored.z, stored.y + stored.w, stored.x, stored.y, stored.x + stored.z,
+                          stored.y + stored.w, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[0]);
+    }
+
+    // The parts of the board the moving shapes' shadows can reach, from its lit and shaded
+    // pictures, where the meshes drawn over the copied board leave it seen. The whole board is
+    // drawn through each part's scissor, so that its depth is the copied one to the bit.
+    void DrawBoardShadows(const RenderFrame& frame, const glm::ivec4& stored) {
+        if (!shadowsOn || boardShadowRects.empty()) return;
+        UseMeshProgram(boardShadowsProgram, frame);
+        glUniform1i(boardShadowsProgram.Uniform("uLitBoard"), 1);
+        glUniform1i(boardShadowsProgram.Uniform("uShadedBoard"), 2);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, boardPictures_[1]);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, boardPictures_[2]);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_EQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glEnable(GL_SCISSOR_TEST);
+        BoardDepthOffset(true);
+        for (const glm::ivec4& screen : boardShadowRects) {
+            const glm::ivec4 r = Stored(screen);
+            const glm::ivec2 a = glm::max(glm::ivec2(r.x, r.y), glm::ivec2(stored.x, stored.y));
+            const glm::ivec2 b = glm::min(glm::ivec2(r.x + r.z, r.y + r.w), glm::ivec2(stored.x + stored.z, stored.y + stored.w));
+            if (a.x >= b.x || a.y >= b.y) continue;
+            glScissor(a.x, a.y, b.x - a.x, b.y - a.y);
+            // Runs of one mesh reaching the rect: a wall far from it is not set up again.
+            auto reaches = [&](std::size_t i) {
+                const glm::vec4& o = keptOutlines[i];
+                return o.z >= static_cast<float>(screen.x) && o.x <= static_cast<float>(screen.x + screen.z) &&
+                       o.w >= static_cast<float>(screen.y) && o.y <= static_cast<float>(screen.y + screen.w);
+            };
+            for (std::size_t i = 0; i < keptKeyed.size();) {
+                if (!reaches(i)) { ++i; continue; }
+                std::size_t end = i + 1;
+                while (end < keptKeyed.size() && keptKeyed[end].mesh == keptKeyed[i].mesh && keptKeyed[end].small == keptKeyed[i].small &&
+                       reaches(end))
+                    ++end;
+                Count(DrawKept(keptKeyed[i].mesh, keptKeyed[i].small, static_cast<int>(i), static_cast<int>(end - i)));
+                i = end;
+            }
+        }
+        BoardDepthOffset(false);
+        glDisable(GL_CULL_FACE);
+        glScissor(stored.x, stored.y, stored.z, stored.w);
+        if (stored == glm::ivec4(0, 0, sceneSize)) glDisable(GL_SCISSOR_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
     }
 
     void DrawEffects(const RenderFrame& frame) {
@@ -865,6 +1265,7 @@ struct Renderer::Impl {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         const int samples = std::clamp(msaaSamples, 0, std::max(maxSamples, 0));
+        sceneSamples = edgeFilter ? 0 : samples;
         glGenRenderbuffers(2, sceneBuffers);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers[0]);
         if (!edgeFilter) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
@@ -929,6 +1330,7 @@ struct Renderer::Impl {
         sceneFbos[0] = sceneFbos[1] = sceneBuffers[0] = sceneBuffers[1] = scenePicture = sceneDrawn = 0;
         sceneSize = glm::ivec2(0);
         sceneValid = false;
+        DeleteBoardPictures();
     }
 
     // The part of the screen a frame changed against the kept picture, as x, y, width, height in
@@ -1005,6 +1407,7 @@ struct Renderer::Impl {
         if (partial) KeepInstancesReaching(frame.camera.projection * frame.camera.view, glm::vec2(size), part);
         instanceBuffer.Upload(GL_ARRAY_BUFFER, instances.data(), instances.size() * sizeof(MeshInstance));
         DrawShadowPass(frame);
+        boardPictures = PrepareBoardPictures(frame);
         if (!partial) part = glm::ivec4(0, 0, size);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbos[0]);
         glViewport(0, 0, size.x, size.y);
@@ -1014,9 +1417,14 @@ struct Renderer::Impl {
             glEnable(GL_SCISSOR_TEST);
             glScissor(stored.x, stored.y, stored.z, stored.w);
         }
-        Clear(frame);
-        DrawBackground(frame, true);
+        if (boardPictures) {
+            CopyBoardPicture(stored);
+        } else {
+            Clear(frame);
+            DrawBackground(frame, true);
+        }
         DrawMeshes(frame, false);
+        if (boardPictures) DrawBoardShadows(frame, stored);
         DrawMeshes(frame, true);
         if (!edgeFilter) DrawEffects(frame);
         // The drawn part goes into the kept picture as it is (its samples resolved when
@@ -1161,8 +1569,10 @@ struct Renderer::Impl {
         } else {
             SizeSceneTargets(size);
             scenePrepared = true;
-            // Between launches nothing in the scene moves: only the UI over it changes.
+            // Between launches nothing in the scene moves: only the UI over it changes. Such a
+            // frame makes the board's pictures when the view has stood for a frame.
             if (!SameSceneAsKept(frame)) DrawScene(frame, size.x);
+            else PrepareInstances(frame), PrepareBoardPictures(frame, true);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbos[1]);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, size.y, size.x, 0, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1195,8 +1605,13 @@ struct Renderer::Impl {
             unseen.texts3D = frame.texts3D;
             SizeSceneTargets(unseen.target.framebufferSize);
             DrawScene(unseen, frame.target.framebufferSize.x);  // the maps the next frames need
+            // Seen a second time, the scene's board and frame go into their pictures, and the
+            // shadows drawn over those have their shading code built too.
+            sceneValid = false;
+            DrawScene(unseen, frame.target.framebufferSize.x);
             stats.sceneDraws = 0;
             stats.scenePixels = 0;
+            stats.boardFromPictures = stats.boardPictureDraws = 0;
             preparedPicture = true;
             return;
         }
@@ -1216,6 +1631,7 @@ struct Renderer::Impl {
     GlProgram meshProgram, checkerProgram, shadowProgram, backgroundProgram, effectsProgram, effectsGlyphProgram;
     GlProgram uiShapeProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, icons, glyphs
     GlProgram edgeProgram;
+    GlProgram boardShadowsProgram;                       // the board's shadowed parts from its pictures
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
     std::vector<std::unique_ptr<GpuMesh>> smallMeshes;   // the same with fewer segments, for shapes small on screen
     std::vector<std::unique_ptr<GpuMesh>> shadowMeshes;  // the coarse casters, same order
@@ -1264,6 +1680,25 @@ struct Renderer::Impl {
     int hiddenFrames = 0;                                // frames whose UI hid a scene not yet prepared
     RenderFrame kept;                                    // the 3D part of the frame scenePicture shows (no UI)
     glm::mat4 keptSun{1.0f};                             // the sun's view its shadows were drawn with
+    int sceneSamples = 0;                                // samples of the scene's drawn buffers
+    bool boardPictures = false;                          // this frame's board comes from its pictures
+    bool boardPicturesValid = false;                     // the pictures show boardKept
+    BoardKey boardKept, boardSeen, boardNow;             // what they show, the last view seen, this frame's
+    GLuint boardFbos[3] = {0, 0, 0};                     // as the fixed casters shade it, lit, in shade; owned
+    GLuint boardPictures_[3] = {0, 0, 0};                // their colour, owned
+    GLuint boardDepth = 0;                               // their depth, owned
+    GLuint nearestShadowTexture = 0;                     // a sun's map that shades everything, owned
+    StreamBuffer boardInstanceBuffer;                    // the boards
+    std::vector<MeshInstance> boardInstances;            // boardInstanceBuffer's contents
+    std::vector<glm::ivec4> boardShadowRects;            // where moving shadows can reach them, screen pixels
+    std::vector<std::uint8_t> boardTiles;                // tiles of the screen such a shadow may reach
+    std::vector<Keyed> keptKeyed;                        // this frame's meshes kept in the pictures, drawing order
+    std::vector<glm::vec4> keptOutlines;                 // their boxes on screen, pixels (x0, y0, x1, y1)
+    struct Plane { glm::vec3 origin, normal; float facing; };
+    std::vector<Plane> planes;                           // the board's planes, for the shadows on them
+    std::vector<std::pair<glm::vec3, glm::vec3>> wallBoxes;  // the walls' boxes in the world, for those on them
+    std::vector<glm::ivec2> rowRuns;                     // runs of such tiles in a row
+    std::vector<glm::ivec4> openRects;                   // rects of cells still growing
 };
 
 RendererAssets::RendererAssets(const RendererOptions& options)

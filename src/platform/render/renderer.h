@@ -38,6 +38,8 @@ struct RenderStats {
     int sceneDraws = 0;      ///< 1 when the 3D scene was drawn again, 0 when the last one still held
     int scenePixels = 0;     ///< pixels of the scene drawn again: all of them, or the part that changed
     int edgePixels = 0;      ///< pixels of the screen where the edge filter may smooth edges (before clipping to the drawn part)
+    int boardFromPictures = 0; ///< 1 when the board was copied from its kept pictures, only its moving shadows drawn
+    int boardPictureDraws = 0; ///< 1 when those pictures (lit, shaded, as the fixed casters shade it) were drawn again
     /// 1 when a UI panel over the whole screen hid the scene and it was drawn unseen, at a few
     /// pixels, to have the driver ready for it (once, over the second and third hidden frames);
     /// the hidden scene is otherwise not drawn at all, and sceneDraws stays 0.

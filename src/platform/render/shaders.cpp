@@ -84,6 +84,34 @@ float CheckerMix(vec2 p) {
     return 0.5 - 0.5 * i.x * i.y;
 }
 
+// Soft shoulder instead of clipping, so bright boards keep their squares: above 0.8 a colour
+// goes to 1 as 0.8 + 0.2 (1 - exp(-t)), t = (c - 0.8) / 0.2. The ratio below follows that curve
+// within 0.75/255 for every t, at a fraction of what three exponentials cost a software driver
+// on every pixel.
+vec3 Shoulder(vec3 colour) {
+    vec3 t = max(colour - 0.8, 0.0) * 5.0;
+    return min(colour, 0.8) + 0.2 * t * (1.0 + 0.4684 * t) / (1.0 + t * (0.8228 + 0.4684 * t));
+}
+
+#ifdef BOARD_SHADOWS
+// The board where moving shapes can shade it: its pictures lit and in shade, kept while the
+// camera and the sun stay, their pixels the screen's. The light is mixed before the shoulder,
+// as the board's own program does, so a shadow's rim on a bright board keeps its shades.
+uniform sampler2D uLitBoard;
+uniform sampler2D uShadedBoard;
+// Shoulder's inverse: its ratio solved for t.
+vec3 Unshoulder(vec3 c) {
+    vec3 y = max(c - 0.8, 0.0) * 5.0;
+    vec3 b = 0.8228 * y - 1.0;
+    vec3 t = 2.0 * y / (sqrt(max(b * b - 4.0 * 0.4684 * (y - 1.0) * y, 0.0)) - b);
+    return min(c, 0.8) + 0.2 * t;
+}
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 shaded = texelFetch(uShadedBoard, p, 0), lit = texelFetch(uLitBoard, p, 0);
+    fragColour = vec4(Shoulder(mix(Unshoulder(shaded.rgb), Unshoulder(lit.rgb), Sunlit())), lit.a);
+}
+#else
 void main() {
     vec3 n = normalize(vNormal);
 #ifdef CHECKER
@@ -110,14 +138,9 @@ void main() {
     float rim = edge * edge * edge * 0.18;
     vec3 colour = albedo.rgb * (ambient + uLightColour * diffuse * lit) + uLightColour * specular * lit
                 + rim * uAmbientSky;
-    // Soft shoulder instead of clipping, so bright boards keep their squares: above 0.8 a colour
-    // goes to 1 as 0.8 + 0.2 (1 - exp(-t)), t = (c - 0.8) / 0.2. The ratio below follows that curve
-    // within 0.75/255 for every t, at a fraction of what three exponentials cost a software driver
-    // on every pixel.
-    vec3 t = max(colour - 0.8, 0.0) * 5.0;
-    colour = min(colour, 0.8) + 0.2 * t * (1.0 + 0.4684 * t) / (1.0 + t * (0.8228 + 0.4684 * t));
-    fragColour = vec4(colour * albedo.a, albedo.a);
+    fragColour = vec4(Shoulder(colour) * albedo.a, albedo.a);
 }
+#endif
 )";
 
 const char* const kShadowVertex = R"(#version 300 es
