@@ -230,6 +230,7 @@ struct Renderer::Impl {
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
           effectsGlyphProgram("effects text", shaders::kEffectsVertex, shaders::kEffectsGlyphFragment),
           uiShapeProgram("ui shapes", shaders::kUiVertex, shaders::kUiShapeFragment),
+          uiFlatProgram("ui flat insides", shaders::kUiVertex, shaders::kUiShapeFragment, "#define UI_FLAT\n"),
           uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
           uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
@@ -263,7 +264,7 @@ struct Renderer::Impl {
         CreateUiVao();
         // Every frame draws the UI: its programs are compiled now, so a driver that cannot
         // compile them stops the start with its reason.
-        for (const GlProgram* p : {&uiShapeProgram, &uiIconProgram, &uiGlyphProgram}) p->Id();
+        for (const GlProgram* p : {&uiShapeProgram, &uiFlatProgram, &uiIconProgram, &uiGlyphProgram}) p->Id();
         if (glGetError() != GL_NO_ERROR) throw std::runtime_error("renderer set-up raised a GL error");
     }
 
@@ -797,15 +798,15 @@ struct Renderer::Impl {
     }
 
     void DrawUi(const RenderFrame& frame) {
-        uiBatch.Build(frame.ui);
+        const glm::vec2 uiSize = glm::max(frame.target.uiSize, glm::vec2(1.0f));
+        const float pixelScale = static_cast<float>(frame.target.framebufferSize.x) / uiSize.x;
+        uiBatch.Build(frame.ui, pixelScale);
         const auto& idx = uiBatch.Indices();
         if (idx.empty()) return;
         uiVertices.Upload(GL_ARRAY_BUFFER, uiBatch.Vertices().data(), uiBatch.Vertices().size() * sizeof(UiVertex));
         glBindVertexArray(uiVao);
         uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
-        const glm::vec2 uiSize = glm::max(frame.target.uiSize, glm::vec2(1.0f));
-        const float pixelScale = static_cast<float>(frame.target.framebufferSize.x) / uiSize.x;
-        for (const GlProgram* p : {&uiShapeProgram, &uiIconProgram, &uiGlyphProgram}) {
+        for (const GlProgram* p : {&uiShapeProgram, &uiFlatProgram, &uiIconProgram, &uiGlyphProgram}) {
             p->Use();
             glUniform2fv(p->Uniform("uUiSize"), 1, glm::value_ptr(uiSize));
             glUniform1f(p->Uniform("uPixelScale"), pixelScale);
@@ -825,7 +826,12 @@ struct Renderer::Impl {
         const std::vector<UiVertex>& vertices = uiBatch.Vertices();
         auto programOf = [&](std::size_t quad) -> const GlProgram* {
             const int mode = static_cast<int>(vertices[quad * 4].shape.x + 0.5f);
-            return mode < UiBatch::kIcon ? &uiShapeProgram : mode < UiBatch::kGlyph ? &uiIconProgram : &uiGlyphProgram;
+            switch (mode) {
+                case UiBatch::kIcon: return &uiIconProgram;
+                case UiBatch::kGlyph: return &uiGlyphProgram;
+                case UiBatch::kFlat: return &uiFlatProgram;
+                default: return &uiShapeProgram;
+            }
         };
         const std::size_t quads = idx.size() / 6;
         for (std::size_t first = 0; first < quads;) {
@@ -1181,7 +1187,7 @@ struct Renderer::Impl {
     UiBatch uiBatch;
     EffectsBatch effectsBatch;
     GlProgram meshProgram, checkerProgram, shadowProgram, backgroundProgram, effectsProgram, effectsGlyphProgram;
-    GlProgram uiShapeProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, icons, glyphs
+    GlProgram uiShapeProgram, uiFlatProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, their flat insides, icons, glyphs
     GlProgram edgeProgram;
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
     std::vector<std::unique_ptr<GpuMesh>> smallMeshes;   // the same with fewer segments, for shapes small on screen

@@ -295,7 +295,7 @@ void main() {
 }
 )";
 
-// vShape: x = mode (0 rounded rect, 1 soft shadow, 2 icon, 3 glyph), y = corner radius,
+// vShape: x = mode (0 rounded rect, 1 soft shadow, 2 icon, 3 glyph, 4 flat), y = corner radius,
 // z = border width / shadow blur / outline width, w = vertical shading amount. Each kind of quad
 // has a program of its own: a software driver runs every branch of a shader for every pixel, so
 // one program for all four would pay two atlas lookups on every pixel of every panel.
@@ -317,6 +317,10 @@ float RoundBox(vec2 p, vec2 halfSize, float r) {
 vec4 Premultiply(vec4 c) { return vec4(c.rgb * c.a, c.a); }
 
 void main() {
+#ifdef UI_FLAT
+    // The inside of a large rect or shadow: the colour either gives a pixel that deep inside.
+    fragColour = Premultiply(vColour);
+#else
     float box = RoundBox(vLocal, vHalf, vShape.y);
     if (vShape.x < 0.5) {
         // Rounded rect, optionally bordered and shaded top to bottom.
@@ -333,6 +337,7 @@ void main() {
         float a = 1.0 - smoothstep(-blur, blur, box);
         fragColour = Premultiply(vColour) * a;
     }
+#endif
 }
 )";
 
