@@ -233,6 +233,7 @@ struct Renderer::Impl {
           uiFlatProgram("ui flat insides", shaders::kUiVertex, shaders::kUiShapeFragment, "#define UI_FLAT\n"),
           uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
           uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
+          uiLayerProgram("ui layer", shaders::kUiLayerVertex, shaders::kUiLayerFragment),
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
           shadowLimit(std::max(options.shadowMapSize, 64)),
           msaaSamples(options.edgeFilter ? 0 : options.msaaSamples),
@@ -260,6 +261,7 @@ struct Renderer::Impl {
         glGenBuffers(1, &uiIndices.id);
         CreatePointsVao(backgroundVertices, backgroundVao);
         CreatePointsVao(edgeVertices, edgeVao);
+        CreatePointsVao(uiLayerVertices, uiLayerVao);
         CreateEffectsVao();
         CreateUiVao();
         // Every frame draws the UI: its programs are compiled now, so a driver that cannot
@@ -273,8 +275,11 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &uiVao);
         glDeleteVertexArrays(1, &effectsVao);
         glDeleteVertexArrays(1, &edgeVao);
+        glDeleteVertexArrays(1, &uiLayerVao);
+        DeleteUiLayer();
         glDeleteVertexArrays(1, &backgroundVao);
-        for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
+        for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id,
+                         uiLayerVertices.id})
             glDeleteBuffers(1, &b);
         DeleteShadowMaps();
         glDeleteTextures(1, &fontTexture);
@@ -801,8 +806,109 @@ struct Renderer::Impl {
         const glm::vec2 uiSize = glm::max(frame.target.uiSize, glm::vec2(1.0f));
         const float pixelScale = static_cast<float>(frame.target.framebufferSize.x) / uiSize.x;
         uiBatch.Build(frame.ui, pixelScale);
+        const glm::ivec2 size = frame.target.framebufferSize;
+        const std::vector<UiVertex>& vertices = uiBatch.Vertices();
+        const bool same = size == uiLayerSize && uiSize == keptUiSize && vertices.size() == keptUiVertices.size() &&
+                          std::equal(vertices.begin(), vertices.end(), keptUiVertices.begin(), [](const UiVertex& a, const UiVertex& b) {
+                              return std::memcmp(&a, &b, sizeof(UiVertex)) == 0;
+                          });
+        if (vertices.empty()) return;
+        // The UI is drawn into a picture of its own, kept while its quads stay the same (between
+        // launches, and while shapes roll, it does not change for many frames): a frame only
+        // lays that picture over the tiles it covers, one cheap pass in place of every panel's,
+        // shadow's, icon's and glyph's shading.
+        if (!same) {
+            keptUiVertices = vertices;
+            keptUiSize = uiSize;
+            uiLayerValid = false;
+            SizeUiLayer(size);
+        }
+        if (!uiLayerValid) {
+            glBindFramebuffer(GL_FRAMEBUFFER, uiLayerFbo);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            DrawUiQuads(uiSize, pixelScale);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            CoverUiLayer(size, glm::vec2(size) / uiSize);
+            uiLayerValid = true;
+        }
+        uiLayerProgram.Use();
+        glUniform1i(uiLayerProgram.Uniform("uLayer"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, uiLayerTexture);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(uiLayerVao);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiLayerCorners.size()));
+        Count(static_cast<int>(uiLayerCorners.size() / 3));
+    }
+
+    // The kept UI picture, premultiplied over nothing, of the framebuffer's size.
+    void SizeUiLayer(glm::ivec2 size) {
+        if (size == uiLayerSize) return;
+        DeleteUiLayer();
+        uiLayerSize = size;
+        glGenTextures(1, &uiLayerTexture);
+        glBindTexture(GL_TEXTURE_2D, uiLayerTexture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &uiLayerFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, uiLayerFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiLayerTexture, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("the UI's framebuffer is incomplete");
+    }
+
+    void DeleteUiLayer() {
+        if (uiLayerFbo) glDeleteFramebuffers(1, &uiLayerFbo);
+        if (uiLayerTexture) glDeleteTextures(1, &uiLayerTexture);
+        uiLayerFbo = uiLayerTexture = 0;
+        uiLayerSize = glm::ivec2(0);
+        uiLayerValid = false;
+    }
+
+    // Where the kept UI picture can hold anything: the tiles its quads touch, as rects of whole
+    // tiles in clip space, one per run of tiles along a row, so that no pixel is laid twice.
+    void CoverUiLayer(glm::ivec2 size, glm::vec2 scale) {
+        constexpr int kTile = 16;
+        const glm::ivec2 tiles = (size + kTile - 1) / kTile;
+        std::vector<std::uint8_t> touched(static_cast<std::size_t>(tiles.x) * tiles.y, 0);
+        const std::vector<UiVertex>& vertices = uiBatch.Vertices();
+        for (std::size_t q = 0; q + 3 < vertices.size(); q += 4) {
+            glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+            for (std::size_t i = q; i < q + 4; ++i) {
+                lo = glm::min(lo, vertices[i].position * scale);
+                hi = glm::max(hi, vertices[i].position * scale);
+            }
+            // A pixel more each side: a pixel is drawn when its centre is inside.
+            const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo - 1.0f)) / kTile, glm::ivec2(0), tiles - 1);
+            const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi + 1.0f)) / kTile, glm::ivec2(0), tiles - 1);
+            if (hi.x < 0.0f || hi.y < 0.0f || lo.x > static_cast<float>(size.x) || lo.y > static_cast<float>(size.y)) continue;
+            for (int y = a.y; y <= b.y; ++y)
+                for (int x = a.x; x <= b.x; ++x) touched[static_cast<std::size_t>(y) * tiles.x + x] = 1;
+        }
+        uiLayerCorners.clear();
+        const glm::vec2 toClip = 2.0f / glm::vec2(size);
+        for (int y = 0; y < tiles.y; ++y)
+            for (int x = 0; x < tiles.x;) {
+                if (!touched[static_cast<std::size_t>(y) * tiles.x + x]) { ++x; continue; }
+                int end = x;
+                while (end < tiles.x && touched[static_cast<std::size_t>(y) * tiles.x + end]) ++end;
+                const glm::vec2 lo = glm::vec2(x * kTile, y * kTile) * toClip - 1.0f;
+                const glm::vec2 hi = glm::min(glm::vec2(end * kTile, (y + 1) * kTile), glm::vec2(size)) * toClip - 1.0f;
+                for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) uiLayerCorners.push_back(c);
+                x = end;
+            }
+        uiLayerVertices.Upload(GL_ARRAY_BUFFER, uiLayerCorners.data(), uiLayerCorners.size() * sizeof(glm::vec2));
+    }
+
+    // The batch's quads over the bound framebuffer.
+    void DrawUiQuads(glm::vec2 uiSize, float pixelScale) {
         const auto& idx = uiBatch.Indices();
-        if (idx.empty()) return;
         uiVertices.Upload(GL_ARRAY_BUFFER, uiBatch.Vertices().data(), uiBatch.Vertices().size() * sizeof(UiVertex));
         glBindVertexArray(uiVao);
         uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
@@ -1188,6 +1294,15 @@ struct Renderer::Impl {
     EffectsBatch effectsBatch;
     GlProgram meshProgram, checkerProgram, shadowProgram, backgroundProgram, effectsProgram, effectsGlyphProgram;
     GlProgram uiShapeProgram, uiFlatProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, their flat insides, icons, glyphs
+    GlProgram uiLayerProgram;                            // lays the kept UI picture over the frame
+    std::vector<UiVertex> keptUiVertices;                // the last frame's UI quads
+    glm::vec2 keptUiSize{0.0f};                          // and the UI space they were laid out in
+    glm::ivec2 uiLayerSize{0};                           // of uiLayerTexture, 0 = none yet
+    GLuint uiLayerTexture = 0, uiLayerFbo = 0;           // the kept UI picture, premultiplied, owned
+    bool uiLayerValid = false;                           // uiLayerTexture shows keptUiVertices
+    std::vector<glm::vec2> uiLayerCorners;               // the rects it is laid over, clip space
+    StreamBuffer uiLayerVertices;                        // uiLayerCorners on the GPU
+    GLuint uiLayerVao = 0;                               // owned
     GlProgram edgeProgram;
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order
     std::vector<std::unique_ptr<GpuMesh>> smallMeshes;   // the same with fewer segments, for shapes small on screen

@@ -341,6 +341,19 @@ void main() {
 }
 )";
 
+// The kept picture of a UI that stayed the same, laid over the frame pixel for pixel.
+const char* const kUiLayerVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;  // clip space
+void main() { gl_Position = vec4(aPosition, 0.0, 1.0); }
+)";
+
+const char* const kUiLayerFragment = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D uLayer;  // premultiplied, the framebuffer's size
+out vec4 fragColour;
+void main() { fragColour = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0); }
+)";
+
 const char* const kUiIconFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uIcons;
