@@ -872,7 +872,8 @@ struct Renderer::Impl {
     }
 
     // Where the kept UI picture can hold anything: the tiles its quads touch, as rects of whole
-    // tiles in clip space, one per run of tiles along a row, so that no pixel is laid twice.
+    // tiles in clip space, a run of tiles along a row grown down the rows below that have the
+    // same run, so that no pixel is laid twice and few triangles are set up.
     void CoverUiLayer(glm::ivec2 size, glm::vec2 scale) {
         constexpr int kTile = 16;
         const glm::ivec2 tiles = (size + kTile - 1) / kTile;
@@ -891,18 +892,25 @@ struct Renderer::Impl {
             for (int y = a.y; y <= b.y; ++y)
                 for (int x = a.x; x <= b.x; ++x) touched[static_cast<std::size_t>(y) * tiles.x + x] = 1;
         }
-        uiLayerCorners.clear();
-        const glm::vec2 toClip = 2.0f / glm::vec2(size);
+        std::vector<glm::ivec4> rects;  // first and past-last tile, x and y
         for (int y = 0; y < tiles.y; ++y)
             for (int x = 0; x < tiles.x;) {
                 if (!touched[static_cast<std::size_t>(y) * tiles.x + x]) { ++x; continue; }
                 int end = x;
                 while (end < tiles.x && touched[static_cast<std::size_t>(y) * tiles.x + end]) ++end;
-                const glm::vec2 lo = glm::vec2(x * kTile, y * kTile) * toClip - 1.0f;
-                const glm::vec2 hi = glm::min(glm::vec2(end * kTile, (y + 1) * kTile), glm::vec2(size)) * toClip - 1.0f;
-                for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) uiLayerCorners.push_back(c);
+                const auto above = std::find_if(rects.begin(), rects.end(),
+                                                [&](const glm::ivec4& r) { return r.x == x && r.z == end && r.w == y; });
+                if (above != rects.end()) ++above->w;
+                else rects.push_back({x, y, end, y + 1});
                 x = end;
             }
+        uiLayerCorners.clear();
+        const glm::vec2 toClip = 2.0f / glm::vec2(size);
+        for (const glm::ivec4& r : rects) {
+            const glm::vec2 lo = glm::vec2(r.x * kTile, r.y * kTile) * toClip - 1.0f;
+            const glm::vec2 hi = glm::min(glm::vec2(r.z * kTile, r.w * kTile), glm::vec2(size)) * toClip - 1.0f;
+            for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) uiLayerCorners.push_back(c);
+        }
         uiLayerVertices.Upload(GL_ARRAY_BUFFER, uiLayerCorners.data(), uiLayerCorners.size() * sizeof(glm::vec2));
     }
 

@@ -342,16 +342,22 @@ void main() {
 )";
 
 // The kept picture of a UI that stayed the same, laid over the frame pixel for pixel.
+// A plain textured quad: a software driver copies such a one along rows instead of shading it.
 const char* const kUiLayerVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;  // clip space
-void main() { gl_Position = vec4(aPosition, 0.0, 1.0); }
+out vec2 vUv;
+void main() {
+    vUv = aPosition * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
 )";
 
 const char* const kUiLayerFragment = R"(#version 300 es
-precision highp float;
-uniform highp sampler2D uLayer;  // premultiplied, the framebuffer's size
+precision mediump float;
+uniform sampler2D uLayer;  // premultiplied, the framebuffer's size, read texel for texel
+in vec2 vUv;
 out vec4 fragColour;
-void main() { fragColour = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0); }
+void main() { fragColour = texture(uLayer, vUv); }
 )";
 
 const char* const kUiIconFragment = R"(#version 300 es
