@@ -875,7 +875,7 @@ struct Renderer::Impl {
     // tiles in clip space, a run of tiles along a row grown down the rows below that have the
     // same run, so that no pixel is laid twice and few triangles are set up.
     void CoverUiLayer(glm::ivec2 size, glm::vec2 scale) {
-        constexpr int kTile = 16;
+        constexpr int kTile = 8;
         const glm::ivec2 tiles = (size + kTile - 1) / kTile;
         std::vector<std::uint8_t> touched(static_cast<std::size_t>(tiles.x) * tiles.y, 0);
         const std::vector<UiVertex>& vertices = uiBatch.Vertices();
