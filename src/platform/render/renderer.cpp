@@ -276,10 +276,10 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &effectsVao);
         glDeleteVertexArrays(1, &edgeVao);
         glDeleteVertexArrays(1, &uiLayerVao);
+        glDeleteBuffers(1, &uiLayerVertices.id);
         DeleteUiLayer();
         glDeleteVertexArrays(1, &backgroundVao);
-        for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id,
-                         uiLayerVertices.id})
+        for (GLuint b : {instanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
         DeleteShadowMaps();
         glDeleteTextures(1, &fontTexture);
