@@ -488,6 +488,42 @@ TEST_F(LookTest, TheSceneIsDrawnAgainOnlyWhenItChanged) {
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(top[c], sky.camera.clearColour[c] * 255.0f, 6.0f) << "channel " << c;
 }
 
+// The UI is kept as a picture while it stays the same: after its text, a colour, its scale or
+// the framebuffer's size changed, a frame shows what a fresh renderer draws.
+TEST_F(LookTest, TheKeptUiPictureFollowsTheUi) {
+    POLYX_LOOK_PREAMBLE();
+    LookScene scene = testing::BuildLookScene(Size());
+    RenderFrame& f = scene.frame;
+    auto text = std::find_if(f.ui.begin(), f.ui.end(), [](const UiDraw& d) { return d.kind == UiDraw::Text; });
+    ASSERT_NE(text, f.ui.end());
+    Draw(f);
+    const Image kept = Draw(f);
+    struct Change { const char* what; void (*apply)(RenderFrame&, UiDraw&); };
+    const Change changes[] = {
+        {"text", [](RenderFrame&, UiDraw& t) { t.text += "9", t.runs.clear(); }},
+        {"colour", [](RenderFrame&, UiDraw& t) { t.colour = glm::vec4(0.9f, 0.1f, 0.1f, 1.0f); }},
+        {"UI scale", [](RenderFrame& fr, UiDraw&) { fr.target.uiSize *= 0.75f; }},
+        {"framebuffer size", [](RenderFrame& fr, UiDraw&) { fr.target.framebufferSize = fr.target.framebufferSize * 3 / 4; }},
+    };
+    Image before = kept;
+    for (const Change& c : changes) {
+        c.apply(f, *text);
+        const Image changed = Draw(f);
+        const Image again = Draw(f);
+        Renderer fresh;
+        fresh.Render(f);
+        const Image whole = window_->ReadPixels();
+        window_->Swap();
+        ASSERT_EQ(changed.rgba.size(), whole.rgba.size());
+        EXPECT_NE(changed.rgba, before.rgba) << c.what;
+        int worst = 0;
+        for (std::size_t i = 0; i < whole.rgba.size(); ++i)
+            worst = std::max({worst, std::abs(changed.rgba[i] - whole.rgba[i]), std::abs(again.rgba[i] - whole.rgba[i])});
+        EXPECT_LE(worst, 1) << "after the " << c.what << " changed";
+        before = again;
+    }
+}
+
 // Silhouettes and shadow rims come out smooth, not stair-stepped: the window's edge filter
 // leaves far fewer hard steps between neighbouring pixels than a picture drawn without any
 // smoothing, about as few as 4x multisampling, and keeps flat areas as they are.

@@ -50,6 +50,62 @@ TEST_F(UiFixture, PanelsKeepDrawOrderAndShadowsGoUnderneath) {
     EXPECT_FLOAT_EQ(Corners(2)[2].x, 21.0f);  // 20 wide plus one pixel of edge
 }
 
+// Distance from a rounded rect of half size `half` and corner `r` about the origin, as the UI
+// shader measures it (negative inside).
+float RoundBox(glm::vec2 p, glm::vec2 half, float r) {
+    const glm::vec2 q = glm::abs(p) - half + glm::vec2(r);
+    return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+TEST_F(UiFixture, LargePanelsLeaveTheirFlatInsidesToFlatQuads) {
+    UiDraw big = Panel({50, 40, 400, 200});
+    big.cornerRadius = 30.0f;
+    big.shadow = 10.0f;
+    batch.Build({big}, 2.0f);
+    // Per layer (shadow, then panel): the pieces cover the quad the shape needs, edge to edge
+    // without overlap, and every flat piece lies where the shader gives the flat colour.
+    struct Layer { int mode; glm::vec2 centre; glm::vec2 extent; float flatUntil; };
+    const Layer layers[2] = {{UiBatch::kShadow, {250, 136}, {211, 111}, -10.0f},
+                             {UiBatch::kRect, {250, 140}, {201, 101}, -0.25f}};
+    const std::vector<int> modes = Modes();
+    std::size_t q = 0;
+    for (const Layer& layer : layers) {
+        float area = 0.0f;
+        int flats = 0, shaped = 0;
+        std::vector<glm::vec4> boxes;
+        for (; q < modes.size() && (modes[q] == layer.mode || modes[q] == UiBatch::kFlat); ++q) {
+            const auto c = Corners(q);
+            const glm::vec2 lo = c[0] - layer.centre, hi = c[2] - layer.centre;
+            for (const glm::vec4& b : boxes)
+                EXPECT_FALSE(lo.x < b.z && b.x < hi.x && lo.y < b.w && b.y < hi.y) << "pieces overlap, quad " << q;
+            boxes.push_back({lo, hi});
+            area += (hi.x - lo.x) * (hi.y - lo.y);
+            EXPECT_TRUE(glm::all(glm::greaterThanEqual(lo, -layer.extent - 1e-3f)) &&
+                        glm::all(glm::lessThanEqual(hi, layer.extent + 1e-3f)));
+            if (modes[q] == UiBatch::kFlat) {
+                ++flats;
+                EXPECT_EQ(batch.Vertices()[q * 4].colour, layer.mode == UiBatch::kShadow ? big.shadowColour : big.colour);
+                for (const glm::vec2& p : c) EXPECT_LE(RoundBox(p - layer.centre, glm::vec2(200, 100), 30.0f), layer.flatUntil);
+            } else {
+                ++shaped;
+            }
+        }
+        EXPECT_NEAR(area, 4.0f * layer.extent.x * layer.extent.y, 1.0f) << "mode " << layer.mode;
+        EXPECT_GT(flats, 0);
+        EXPECT_GT(shaped, 0);
+    }
+    EXPECT_EQ(q, modes.size());
+
+    // Small or turned shapes are drawn whole.
+    UiDraw small = Panel({0, 0, 60, 40});
+    UiDraw turned = big;
+    turned.rotationDeg = 5.0f;
+    for (const UiDraw& d : {small, turned}) {
+        batch.Build({d}, 2.0f);
+        for (const int mode : Modes()) EXPECT_NE(mode, UiBatch::kFlat);
+    }
+}
+
 TEST_F(UiFixture, RotationTurnsAboutThePivot) {
     UiDraw d = Panel({0, 0, 40, 20});
     d.rotationDeg = 90.0f;

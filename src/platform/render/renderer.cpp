@@ -255,8 +255,10 @@ struct Renderer::Impl {
           effectsProgram("effects", shaders::kEffectsVertex, shaders::kEffectsFragment),
           effectsGlyphProgram("effects text", shaders::kEffectsVertex, shaders::kEffectsGlyphFragment),
           uiShapeProgram("ui shapes", shaders::kUiVertex, shaders::kUiShapeFragment),
+          uiFlatProgram("ui flat insides", shaders::kUiVertex, shaders::kUiShapeFragment, "#define UI_FLAT\n"),
           uiIconProgram("ui icons", shaders::kUiVertex, shaders::kUiIconFragment),
           uiGlyphProgram("ui text", shaders::kUiVertex, shaders::kUiGlyphFragment),
+          uiLayerProgram("ui layer", shaders::kUiLayerVertex, shaders::kUiLayerFragment),
           edgeProgram("edge filter", shaders::kEdgeFilterVertex, shaders::kEdgeFilterFragment),
           boardShadowsProgram("board shadows", shaders::kMeshVertex, shaders::kMeshFragment, "#define BOARD_SHADOWS 1\n"),
           shadowLimit(std::max(options.shadowMapSize, 64)),
@@ -286,11 +288,12 @@ struct Renderer::Impl {
         glGenBuffers(1, &uiIndices.id);
         CreatePointsVao(backgroundVertices, backgroundVao);
         CreatePointsVao(edgeVertices, edgeVao);
+        CreatePointsVao(uiLayerVertices, uiLayerVao);
         CreateEffectsVao();
         CreateUiVao();
         // Every frame draws the UI: its programs are compiled now, so a driver that cannot
         // compile them stops the start with its reason.
-        for (const GlProgram* p : {&uiShapeProgram, &uiIconProgram, &uiGlyphProgram}) p->Id();
+        for (const GlProgram* p : {&uiShapeProgram, &uiFlatProgram, &uiIconProgram, &uiGlyphProgram}) p->Id();
         if (glGetError() != GL_NO_ERROR) throw std::runtime_error("renderer set-up raised a GL error");
     }
 
@@ -299,6 +302,9 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &uiVao);
         glDeleteVertexArrays(1, &effectsVao);
         glDeleteVertexArrays(1, &edgeVao);
+        glDeleteVertexArrays(1, &uiLayerVao);
+        glDeleteBuffers(1, &uiLayerVertices.id);
+        DeleteUiLayer();
         glDeleteVertexArrays(1, &backgroundVao);
         for (GLuint b : {instanceBuffer.id, boardInstanceBuffer.id, edgeVertices.id, backgroundVertices.id, effectsVertices.id, effectsIndices.id, uiVertices.id, uiIndices.id})
             glDeleteBuffers(1, &b);
@@ -1197,15 +1203,124 @@ struct Renderer::Impl {
     }
 
     void DrawUi(const RenderFrame& frame) {
-        uiBatch.Build(frame.ui);
+        const glm::vec2 uiSize = glm::max(frame.target.uiSize, glm::vec2(1.0f));
+        const float pixelScale = static_cast<float>(frame.target.framebufferSize.x) / uiSize.x;
+        uiBatch.Build(frame.ui, pixelScale);
+        const glm::ivec2 size = frame.target.framebufferSize;
+        const std::vector<UiVertex>& vertices = uiBatch.Vertices();
+        const bool same = size == uiLayerSize && uiSize == keptUiSize && vertices.size() == keptUiVertices.size() &&
+                          std::equal(vertices.begin(), vertices.end(), keptUiVertices.begin(), [](const UiVertex& a, const UiVertex& b) {
+                              return std::memcmp(&a, &b, sizeof(UiVertex)) == 0;
+                          });
+        if (vertices.empty()) return;
+        // The UI is drawn into a picture of its own, kept while its quads stay the same (between
+        // launches, and while shapes roll, it does not change for many frames): a frame only
+        // lays that picture over the tiles it covers, one cheap pass in place of every panel's,
+        // shadow's, icon's and glyph's shading.
+        if (!same) {
+            keptUiVertices = vertices;
+            keptUiSize = uiSize;
+            uiLayerValid = false;
+            SizeUiLayer(size);
+        }
+        if (!uiLayerValid) {
+            glBindFramebuffer(GL_FRAMEBUFFER, uiLayerFbo);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            DrawUiQuads(uiSize, pixelScale);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            CoverUiLayer(size, glm::vec2(size) / uiSize);
+            uiLayerValid = true;
+        }
+        uiLayerProgram.Use();
+        glUniform1i(uiLayerProgram.Uniform("uLayer"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, uiLayerTexture);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(uiLayerVao);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiLayerCorners.size()));
+        Count(static_cast<int>(uiLayerCorners.size() / 3));
+    }
+
+    // The kept UI picture, premultiplied over nothing, of the framebuffer's size.
+    void SizeUiLayer(glm::ivec2 size) {
+        if (size == uiLayerSize) return;
+        DeleteUiLayer();
+        uiLayerSize = size;
+        glGenTextures(1, &uiLayerTexture);
+        glBindTexture(GL_TEXTURE_2D, uiLayerTexture);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &uiLayerFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, uiLayerFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiLayerTexture, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("the UI's framebuffer is incomplete");
+    }
+
+    void DeleteUiLayer() {
+        if (uiLayerFbo) glDeleteFramebuffers(1, &uiLayerFbo);
+        if (uiLayerTexture) glDeleteTextures(1, &uiLayerTexture);
+        uiLayerFbo = uiLayerTexture = 0;
+        uiLayerSize = glm::ivec2(0);
+        uiLayerValid = false;
+    }
+
+    // Where the kept UI picture can hold anything: the tiles its quads touch, as rects of whole
+    // tiles in clip space, a run of tiles along a row grown down the rows below that have the
+    // same run, so that no pixel is laid twice and few triangles are set up.
+    void CoverUiLayer(glm::ivec2 size, glm::vec2 scale) {
+        constexpr int kTile = 8;
+        const glm::ivec2 tiles = (size + kTile - 1) / kTile;
+        std::vector<std::uint8_t> touched(static_cast<std::size_t>(tiles.x) * tiles.y, 0);
+        const std::vector<UiVertex>& vertices = uiBatch.Vertices();
+        for (std::size_t q = 0; q + 3 < vertices.size(); q += 4) {
+            glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+            for (std::size_t i = q; i < q + 4; ++i) {
+                lo = glm::min(lo, vertices[i].position * scale);
+                hi = glm::max(hi, vertices[i].position * scale);
+            }
+            // A pixel more each side: a pixel is drawn when its centre is inside.
+            const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo - 1.0f)) / kTile, glm::ivec2(0), tiles - 1);
+            const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi + 1.0f)) / kTile, glm::ivec2(0), tiles - 1);
+            if (hi.x < 0.0f || hi.y < 0.0f || lo.x > static_cast<float>(size.x) || lo.y > static_cast<float>(size.y)) continue;
+            for (int y = a.y; y <= b.y; ++y)
+                for (int x = a.x; x <= b.x; ++x) touched[static_cast<std::size_t>(y) * tiles.x + x] = 1;
+        }
+        std::vector<glm::ivec4> rects;  // first and past-last tile, x and y
+        for (int y = 0; y < tiles.y; ++y)
+            for (int x = 0; x < tiles.x;) {
+                if (!touched[static_cast<std::size_t>(y) * tiles.x + x]) { ++x; continue; }
+                int end = x;
+                while (end < tiles.x && touched[static_cast<std::size_t>(y) * tiles.x + end]) ++end;
+                const auto above = std::find_if(rects.begin(), rects.end(),
+                                                [&](const glm::ivec4& r) { return r.x == x && r.z == end && r.w == y; });
+                if (above != rects.end()) ++above->w;
+                else rects.push_back({x, y, end, y + 1});
+                x = end;
+            }
+        uiLayerCorners.clear();
+        const glm::vec2 toClip = 2.0f / glm::vec2(size);
+        for (const glm::ivec4& r : rects) {
+            const glm::vec2 lo = glm::vec2(r.x * kTile, r.y * kTile) * toClip - 1.0f;
+            const glm::vec2 hi = glm::min(glm::vec2(r.z * kTile, r.w * kTile), glm::vec2(size)) * toClip - 1.0f;
+            for (const glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, lo, hi, glm::vec2(lo.x, hi.y)}) uiLayerCorners.push_back(c);
+        }
+        uiLayerVertices.Upload(GL_ARRAY_BUFFER, uiLayerCorners.data(), uiLayerCorners.size() * sizeof(glm::vec2));
+    }
+
+    // The batch's quads over the bound framebuffer.
+    void DrawUiQuads(glm::vec2 uiSize, float pixelScale) {
         const auto& idx = uiBatch.Indices();
-        if (idx.empty()) return;
         uiVertices.Upload(GL_ARRAY_BUFFER, uiBatch.Vertices().data(), uiBatch.Vertices().size() * sizeof(UiVertex));
         glBindVertexArray(uiVao);
         uiIndices.Upload(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(std::uint32_t));
-        const glm::vec2 uiSize = glm::max(frame.target.uiSize, glm::vec2(1.0f));
-        const float pixelScale = static_cast<float>(frame.target.framebufferSize.x) / uiSize.x;
-        for (const GlProgram* p : {&uiShapeProgram, &uiIconProgram, &uiGlyphProgram}) {
+        for (const GlProgram* p : {&uiShapeProgram, &uiFlatProgram, &uiIconProgram, &uiGlyphProgram}) {
             p->Use();
             glUniform2fv(p->Uniform("uUiSize"), 1, glm::value_ptr(uiSize));
             glUniform1f(p->Uniform("uPixelScale"), pixelScale);
@@ -1225,7 +1340,12 @@ struct Renderer::Impl {
         const std::vector<UiVertex>& vertices = uiBatch.Vertices();
         auto programOf = [&](std::size_t quad) -> const GlProgram* {
             const int mode = static_cast<int>(vertices[quad * 4].shape.x + 0.5f);
-            return mode < UiBatch::kIcon ? &uiShapeProgram : mode < UiBatch::kGlyph ? &uiIconProgram : &uiGlyphProgram;
+            switch (mode) {
+                case UiBatch::kIcon: return &uiIconProgram;
+                case UiBatch::kGlyph: return &uiGlyphProgram;
+                case UiBatch::kFlat: return &uiFlatProgram;
+                default: return &uiShapeProgram;
+            }
         };
         const std::size_t quads = idx.size() / 6;
         for (std::size_t first = 0; first < quads;) {
@@ -1629,7 +1749,16 @@ struct Renderer::Impl {
     UiBatch uiBatch;
     EffectsBatch effectsBatch;
     GlProgram meshProgram, checkerProgram, shadowProgram, backgroundProgram, effectsProgram, effectsGlyphProgram;
-    GlProgram uiShapeProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, icons, glyphs
+    GlProgram uiShapeProgram, uiFlatProgram, uiIconProgram, uiGlyphProgram;  // by UiBatch::Mode: rects and shadows, their flat insides, icons, glyphs
+    GlProgram uiLayerProgram;                            // lays the kept UI picture over the frame
+    std::vector<UiVertex> keptUiVertices;                // the last frame's UI quads
+    glm::vec2 keptUiSize{0.0f};                          // and the UI space they were laid out in
+    glm::ivec2 uiLayerSize{0};                           // of uiLayerTexture, 0 = none yet
+    GLuint uiLayerTexture = 0, uiLayerFbo = 0;           // the kept UI picture, premultiplied, owned
+    bool uiLayerValid = false;                           // uiLayerTexture shows keptUiVertices
+    std::vector<glm::vec2> uiLayerCorners;               // the rects it is laid over, clip space
+    StreamBuffer uiLayerVertices;                        // uiLayerCorners on the GPU
+    GLuint uiLayerVao = 0;                               // owned
     GlProgram edgeProgram;
     GlProgram boardShadowsProgram;                       // the board's shadowed parts from its pictures
     std::vector<std::unique_ptr<GpuMesh>> meshes;        // ProceduralMeshNames() order

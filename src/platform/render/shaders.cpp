@@ -332,7 +332,7 @@ void main() {
 }
 )";
 
-// vShape: x = mode (0 rounded rect, 1 soft shadow, 2 icon, 3 glyph), y = corner radius,
+// vShape: x = mode (0 rounded rect, 1 soft shadow, 2 icon, 3 glyph, 4 flat), y = corner radius,
 // z = border width / shadow blur / outline width, w = vertical shading amount. Each kind of quad
 // has a program of its own: a software driver runs every branch of a shader for every pixel, so
 // one program for all four would pay two atlas lookups on every pixel of every panel.
@@ -354,6 +354,10 @@ float RoundBox(vec2 p, vec2 halfSize, float r) {
 vec4 Premultiply(vec4 c) { return vec4(c.rgb * c.a, c.a); }
 
 void main() {
+#ifdef UI_FLAT
+    // The inside of a large rect or shadow: the colour either gives a pixel that deep inside.
+    fragColour = Premultiply(vColour);
+#else
     float box = RoundBox(vLocal, vHalf, vShape.y);
     if (vShape.x < 0.5) {
         // Rounded rect, optionally bordered and shaded top to bottom.
@@ -370,7 +374,27 @@ void main() {
         float a = 1.0 - smoothstep(-blur, blur, box);
         fragColour = Premultiply(vColour) * a;
     }
+#endif
 }
+)";
+
+// The kept picture of a UI that stayed the same, laid over the frame pixel for pixel.
+// A plain textured quad: a software driver copies such a one along rows instead of shading it.
+const char* const kUiLayerVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;  // clip space
+out vec2 vUv;
+void main() {
+    vUv = aPosition * 0.5 + 0.5;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* const kUiLayerFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uLayer;  // premultiplied, the framebuffer's size, read texel for texel
+in vec2 vUv;
+out vec4 fragColour;
+void main() { fragColour = texture(uLayer, vUv); }
 )";
 
 const char* const kUiIconFragment = R"(#version 300 es

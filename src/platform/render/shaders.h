@@ -16,7 +16,9 @@ extern const char* const kEffectsVertex;     ///< lines, particles and 3D text i
 extern const char* const kEffectsFragment;
 extern const char* const kEffectsGlyphFragment;  ///< floating scores' distance-field glyphs
 extern const char* const kUiVertex;          ///< UI quads in UI pixels
-extern const char* const kUiShapeFragment;   ///< UI rounded rects and soft shadows
+extern const char* const kUiShapeFragment;   ///< UI rounded rects and soft shadows; with UI_FLAT their flat insides
+extern const char* const kUiLayerVertex;     ///< screen rects (clip space) of the kept UI picture
+extern const char* const kUiLayerFragment;   ///< the kept UI picture, premultiplied, pixel for pixel
 extern const char* const kUiIconFragment;    ///< UI icons from the icon atlas
 extern const char* const kUiGlyphFragment;   ///< UI distance-field text
 

@@ -42,7 +42,8 @@ std::vector<TextRun> RunsOf(const UiDraw& d) {
 
 UiBatch::UiBatch(const Font& font, const IconAtlas& icons) : font_(font), icons_(icons) {}
 
-void UiBatch::Build(const std::vector<UiDraw>& draws) {
+void UiBatch::Build(const std::vector<UiDraw>& draws, float pixelScale) {
+    pixelScale_ = std::max(pixelScale, 1e-3f);
     vertices_.clear();
     indices_.clear();
     for (const UiDraw& d : draws) {
@@ -77,26 +78,61 @@ void UiBatch::AddRoundedRect(const Placement& at, glm::vec4 rect, float radius, 
     const glm::vec2 half(0.5f * rect.z, 0.5f * rect.w);
     const glm::vec2 centre = glm::vec2(rect.x, rect.y) + half;
     const float pad = 1.0f;  // room for the anti-aliased edge
-    const glm::vec2 e = half + glm::vec2(pad);
-    const glm::vec2 locals[4] = {{-e.x, -e.y}, {e.x, -e.y}, {e.x, e.y}, {-e.x, e.y}};
-    glm::vec2 corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = centre + locals[i];
-    const glm::vec2 uvs[4] = {};
-    PushQuad(at, corners, locals, half, glm::vec4(kRect, ClampRadius(rect, radius), border, shading), uvs, colour,
-             borderColour);
+    // The fill is flat where the edge's smoothing (half a framebuffer pixel, half another for
+    // safety) and the border are behind; a shaded fill changes down the rect.
+    const float flatDepth = shading != 0.0f ? -1.0f : std::max(border, 0.0f) + 1.0f / pixelScale_;
+    PushShaped(at, centre, half + glm::vec2(pad), half, glm::vec4(kRect, ClampRadius(rect, radius), border, shading),
+               colour, borderColour, flatDepth);
 }
 
 void UiBatch::AddShadow(const Placement& at, glm::vec4 rect, float radius, float blur, glm::vec4 colour) {
     if (rect.z <= 0.0f || rect.w <= 0.0f || colour.a <= 0.0f || blur <= 0.0f) return;
     const glm::vec2 half(0.5f * rect.z, 0.5f * rect.w);
     const glm::vec2 centre = glm::vec2(rect.x, rect.y) + half;
-    const glm::vec2 e = half + glm::vec2(blur + 1.0f);
-    const glm::vec2 locals[4] = {{-e.x, -e.y}, {e.x, -e.y}, {e.x, e.y}, {-e.x, e.y}};
-    glm::vec2 corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = centre + locals[i];
+    // Full strength a blur deep inside the rect (and half a pixel more for safety).
+    PushShaped(at, centre, half + glm::vec2(blur + 1.0f), half, glm::vec4(kShadow, ClampRadius(rect, radius), blur, 0.0f),
+               colour, glm::vec4(0.0f), std::max(blur, 0.5f) + 0.5f);
+}
+
+// A rect or shadow of `half` size about `centre`, drawn over `extent` (half sizes). Its shader
+// works out a rounded distance for every pixel; a large one leaves the pixels `flatDepth` deep
+// inside it (all one colour there) to flat quads: that inside is a rounded rect of its own,
+// covered by a wide band and two caps, and the shader draws only the ring around them. The
+// pieces meet on shared edges, which needs them unturned. A negative depth keeps it whole.
+void UiBatch::PushShaped(const Placement& at, glm::vec2 centre, glm::vec2 extent, glm::vec2 half, glm::vec4 shape,
+                         glm::vec4 colour, glm::vec4 colour2, float flatDepth) {
     const glm::vec2 uvs[4] = {};
-    PushQuad(at, corners, locals, half, glm::vec4(kShadow, ClampRadius(rect, radius), blur, 0.0f), uvs, colour,
-             glm::vec4(0.0f));
+    auto piece = [&](glm::vec2 lo, glm::vec2 hi, glm::vec4 pieceShape) {
+        if (hi.x <= lo.x || hi.y <= lo.y) return;
+        const glm::vec2 locals[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+        glm::vec2 corners[4];
+        for (int i = 0; i < 4; ++i) corners[i] = centre + locals[i];
+        PushQuad(at, corners, locals, half, pieceShape, uvs, colour, colour2);
+    };
+    // Below this many UI pixels of flat inside the extra quads cost the driver more than they save.
+    constexpr float kFlatArea = 32768.0f;
+    const glm::vec2 in = half - glm::vec2(flatDepth);
+    const float r = std::max(shape.y - flatDepth, 0.0f);
+    const bool split = flatDepth >= 0.0f && at.sinA == 0.0f && at.cosA == 1.0f && in.x > r && in.y > r &&
+                       4.0f * (in.x * (in.y - r) + (in.x - r) * r) >= kFlatArea;
+    if (!split) return piece(-extent, extent, shape);
+    const float xs[6] = {-extent.x, -in.x, -(in.x - r), in.x - r, in.x, extent.x};
+    const float ys[6] = {-extent.y, -in.y, -(in.y - r), in.y - r, in.y, extent.y};
+    auto cell = [&](int x0, int y0, int x1, int y1, glm::vec4 pieceShape) {
+        piece({xs[x0], ys[y0]}, {xs[x1], ys[y1]}, pieceShape);
+    };
+    // The ring: strips along the four sides, then the four corners' squares.
+    cell(0, 0, 5, 1, shape);
+    cell(0, 4, 5, 5, shape);
+    cell(0, 1, 1, 4, shape);
+    cell(4, 1, 5, 4, shape);
+    for (const int x : {1, 3})
+        for (const int y : {1, 3}) cell(x, y, x + 1, y + 1, shape);
+    // The flat inside: the band across and its caps above and below.
+    const glm::vec4 flat(kFlat, 0.0f, 0.0f, 0.0f);
+    cell(1, 2, 4, 3, flat);
+    cell(2, 3, 3, 4, flat);
+    cell(2, 1, 3, 2, flat);
 }
 
 void UiBatch::AddIcon(const Placement& at, glm::vec4 rect, glm::vec4 uv, glm::vec4 tint) {

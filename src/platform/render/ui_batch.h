@@ -16,7 +16,7 @@ struct UiVertex {
     glm::vec2 position{0.0f};  ///< UI pixels, origin lower left
     glm::vec2 local{0.0f};     ///< position relative to the shape's centre before rotation, UI pixels
     glm::vec2 half{0.0f};      ///< half size of the rounded rect the shape describes
-    glm::vec4 shape{0.0f};     ///< mode (0 rect, 1 shadow, 2 icon, 3 glyph), corner radius, border/blur/outline, shading
+    glm::vec4 shape{0.0f};     ///< mode (0 rect, 1 shadow, 2 icon, 3 glyph, 4 flat), corner radius, border/blur/outline, shading
     glm::vec2 uv{0.0f};        ///< atlas coordinates (icon or font atlas by mode)
     glm::vec4 colour{1.0f};    ///< straight-alpha fill or tint
     glm::vec4 colour2{0.0f};   ///< border or outline colour
@@ -25,13 +25,16 @@ struct UiVertex {
 class UiBatch {
 public:
     /// Modes of UiVertex::shape.x.
-    enum Mode { kRect = 0, kShadow = 1, kIcon = 2, kGlyph = 3 };
+    /// kFlat is the inside of a large rect or shadow, where either would shade every pixel alike:
+    /// its colour as it is, without a distance to work out per pixel.
+    enum Mode { kRect = 0, kShadow = 1, kIcon = 2, kGlyph = 3, kFlat = 4 };
 
     /// Keeps references to the atlases; both must outlive the batch.
     UiBatch(const Font& font, const IconAtlas& icons);
 
-    /// Replaces the batch with the quads of `draws`, in their order.
-    void Build(const std::vector<UiDraw>& draws);
+    /// Replaces the batch with the quads of `draws`, in their order. `pixelScale` is framebuffer
+    /// pixels per UI pixel: how wide the smoothed edge of a rect is in UI pixels.
+    void Build(const std::vector<UiDraw>& draws, float pixelScale = 1.0f);
 
     const std::vector<UiVertex>& Vertices() const { return vertices_; }
     /// Two triangles per quad, indexing Vertices().
@@ -48,11 +51,14 @@ private:
     void AddPanel(const UiDraw& d, const Placement& at);
     void AddImage(const UiDraw& d, const Placement& at);
     void AddButton(const UiDraw& d, const Placement& at);
+    void PushShaped(const Placement& at, glm::vec2 centre, glm::vec2 extent, glm::vec2 half, glm::vec4 shape,
+                    glm::vec4 colour, glm::vec4 colour2, float flatDepth);
     void PushQuad(const Placement& at, const glm::vec2 corners[4], const glm::vec2 locals[4], glm::vec2 half,
                   glm::vec4 shape, const glm::vec2 uvs[4], glm::vec4 colour, glm::vec4 colour2);
 
     const Font& font_;
     const IconAtlas& icons_;
+    float pixelScale_ = 1.0f;               // of the Build under way
     std::vector<UiVertex> vertices_;        // four per quad
     std::vector<std::uint32_t> indices_;    // six per quad
 };
