@@ -61,8 +61,26 @@ std::string PlayedFresh(int level) {
   return g.StateBytes();
 }
 
+// The first level from `from` on whose board two shapes share a kind, so a shot can record a
+// breeding partner. The shipped boards are redesigned now and then; the test must not depend on
+// which of them happen to hold such a pair.
+int LevelWithTwoOfAKind(int from) {
+  for (int level = from; level <= 320; ++level) {
+    GameSession g;
+    std::string error;
+    if (!g.Init(kLevels, 7, error) || !g.Start(level, error)) continue;
+    const std::vector<ShapeView> shapes = g.ActiveShapes();
+    for (const ShapeView& a : shapes)
+      for (const ShapeView& b : shapes)
+        if (a.index != b.index && a.kind == b.kind) return level;
+  }
+  return 0;
+}
+
 TEST(GameSnapshot, RestoredRunsEndExactlyAsFreshOnes) {
-  for (int level : {40, 150, 250}) {
+  for (int from : {40, 150, 250}) {
+    const int level = LevelWithTwoOfAKind(from);
+    ASSERT_NE(level, 0) << "no board from level " << from << " on holds two shapes of one kind";
     SCOPED_TRACE("level " + std::to_string(level));
     const std::string fresh = PlayedFresh(level);
     ASSERT_FALSE(fresh.empty());
