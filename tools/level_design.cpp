@@ -59,9 +59,7 @@ Style StyleFor(int level, const DesignLimits& lim, std::mt19937_64& rng) {
   const int byClock = std::max(1, 1 + static_cast<int>((lim.seconds - 2.0f) / 1.6f));
   const int moves = std::min(lim.moves, byClock);
   // Every level of three moves or more leaves a move to spare, and easier ones often two: a person
-  // misses now and then, and a board that needs every move can be lost by the first miss. In two
-  // full checks on fresh kinds, every level the missing player could not win asked for every
-  // move; none of the 170 or so with a move to spare was lost in either.
+  // misses now and then, and a board that needs every move can be lost by the first miss.
   const int spare = moves >= 3 ? 1 + (u01(rng) < Lerp(0.5f, 0.f, d) && moves >= 5 ? 1 : 0) : 0;
   s.units = std::max(1, moves - spare);
   s.shapesCap = static_cast<int>(std::round(Lerp(6.f, 22.f, std::pow(d, 0.8f)) + u01(rng) * 2.f));
