@@ -1,15 +1,11 @@
 #include "platform/render/edge_tiles.h"
 
+#include "platform/render/procedural_meshes.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace polyx {
-namespace {
-
-glm::vec3 Corner(int c) { return glm::vec3((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f); }
-
-}  // namespace
-
 void EdgeTiles::Begin(glm::ivec2 size, const glm::mat4& viewProjection) {
     size_ = glm::max(size, glm::ivec2(0));
     tiles_ = (size_ + kTile - 1) / kTile;
@@ -91,13 +87,13 @@ void EdgeTiles::MarkEdges(const glm::vec3 corners[8], const glm::vec3* shadowed)
 
 void EdgeTiles::AddSolid(const glm::mat4& model) {
     glm::vec3 corners[8];
-    for (int c = 0; c < 8; ++c) corners[c] = glm::vec3(model * glm::vec4(Corner(c), 1.0f));
+    for (int c = 0; c < 8; ++c) corners[c] = glm::vec3(model * glm::vec4(MeshBoxCorner(c), 1.0f));
     MarkOutline(corners, 8);
 }
 
 void EdgeTiles::AddBoxEdges(const glm::mat4& model) {
     glm::vec3 corners[8];
-    for (int c = 0; c < 8; ++c) corners[c] = glm::vec3(model * glm::vec4(Corner(c), 1.0f));
+    for (int c = 0; c < 8; ++c) corners[c] = glm::vec3(model * glm::vec4(MeshBoxCorner(c), 1.0f));
     MarkEdges(corners, nullptr);
 }
 
@@ -106,7 +102,7 @@ void EdgeTiles::AddShadow(const glm::mat4& model, glm::vec3 sunDirection, float 
     if (d.y > -0.05f) return AddEverything();
     glm::vec3 corners[16];  // the box's corners, then where their shadows meet the ground
     for (int c = 0; c < 8; ++c) {
-        corners[c] = glm::vec3(model * glm::vec4(Corner(c), 1.0f));
+        corners[c] = glm::vec3(model * glm::vec4(MeshBoxCorner(c), 1.0f));
         corners[8 + c] = corners[c] + d * ((groundY - corners[c].y) / d.y);
     }
     if (boxEdges) MarkEdges(corners, corners + 8); else MarkOutline(corners, 16);

@@ -47,7 +47,7 @@ public:
 
 private:
     void MarkBox(glm::vec2 lo, glm::vec2 hi);   // pixels, margin added here
-    // World corners in the order of Corner(); `shadowed`, when given, where each one's shadow
+    // World corners in the order of MeshBoxCorner(); `shadowed`, when given, where each one's shadow
     // meets the ground.
     void MarkEdges(const glm::vec3 corners[8], const glm::vec3* shadowed);
     void MarkOutline(const glm::vec3* corners, int count);

@@ -1,5 +1,7 @@
 #include "platform/render/light_space.h"
 
+#include "platform/render/procedural_meshes.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ glm::mat4 FitLightViewProjection(const std::vector<MeshDraw>& meshes, glm::vec3 
         anyCaster = anyCaster || caster;
         const glm::mat4 toLight = view * m.model;
         for (int corner = 0; corner < 8; ++corner) {
-            const glm::vec3 p((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+            const glm::vec3 p = MeshBoxCorner(corner);
             const glm::vec3 q(toLight * glm::vec4(p, 1.0f));
             farthest = std::min(farthest, q.z);
             if (!caster) continue;

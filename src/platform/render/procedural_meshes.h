@@ -19,6 +19,10 @@ enum class MeshDetail { Full, Small, Coarse };
 /// The largest size on screen, in pixels across, a mesh is drawn Small at.
 constexpr float kSmallMeshPixels = 48.0f;
 
+/// Corner `c` (0 to 7) of the box every mesh fits, [-0.5, 0.5]^3: bit 0 picks +x, bit 1 +y, bit 2 +z.
+/// A mesh drawn with a model matrix lies inside that matrix's image of these eight points.
+inline glm::vec3 MeshBoxCorner(int c) { return glm::vec3((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f); }
+
 /// Cube with bevelled, smooth-shaded edges (bevel 0.08).
 MeshData BuildCube(MeshDetail detail = MeshDetail::Full);
 /// Upright cone: base of radius 0.5 at y = -0.5, tip at y = 0.5.

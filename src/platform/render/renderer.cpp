@@ -516,7 +516,7 @@ struct Renderer::Impl {
             const glm::mat4 toClip = viewProjection * glm::make_mat4(inst.model);
             glm::vec2 a(std::numeric_limits<float>::max()), b(-std::numeric_limits<float>::max());
             for (int c = 0; c < 8; ++c) {
-                const glm::vec4 q = toClip * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+                const glm::vec4 q = toClip * glm::vec4(MeshBoxCorner(c), 1.0f);
                 if (q.w <= 1e-4f) return true;  // reaches behind the eye: keep it
                 const glm::vec2 px = (glm::vec2(q) / q.w * 0.5f + 0.5f) * size;
                 a = glm::min(a, px);
@@ -573,7 +573,7 @@ struct Renderer::Impl {
             for (const float* model : {instances[first + i].model, map.casters[i].model}) {
                 const glm::mat4 toMap = sun * glm::make_mat4(model);
                 for (int c = 0; c < 8; ++c) {
-                    const glm::vec4 q = toMap * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+                    const glm::vec4 q = toMap * glm::vec4(MeshBoxCorner(c), 1.0f);
                     const glm::vec2 texel = (glm::vec2(q) / q.w * 0.5f + 0.5f) * static_cast<float>(shadowSize);
                     lo = glm::min(lo, texel);
                     hi = glm::max(hi, texel);
@@ -768,20 +768,11 @@ struct Renderer::Impl {
         }
         // The checkered board has a program of its own: a software driver would run the checker's
         // filter on every pixel of every shape too.
-        const GlProgram* current = nullptr;
-        bool checkerReady = false, plainReady = false;
+        MeshProgramsInUse inUse;
         for (const DrawGroup& g : groups) {
             if (g.blended != blendedGroups) continue;
             if (boardPictures && !g.blended && KeptInPictures(g.mesh)) continue;  // copied from its picture
-            static const Material plain = [] { Material m; m.name = "plain"; return m; }();
-            const Material& m = g.material >= 0 ? materials[static_cast<std::size_t>(g.material)] : plain;
-            const bool checker = m.kind == Material::Checker;
-            const GlProgram& p = checker ? checkerProgram : meshProgram;
-            bool& ready = checker ? checkerReady : plainReady;
-            if (!ready) UseMeshProgram(p, frame), ready = true;
-            else if (current != &p) p.Use();
-            current = &p;
-            SetMaterial(p, m, checker);
+            UseMaterial(g.material, frame, inUse);
             const GpuMesh& mesh = *(g.small ? smallMeshes : meshes)[static_cast<std::size_t>(g.mesh)];
             if (mesh.DoubleSided()) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
             Count(mesh.DrawInstanced(instanceBuffer.id, g.first, g.count));
@@ -789,6 +780,28 @@ struct Renderer::Impl {
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
+    }
+
+    // Which of the two mesh programs a pass has set up for the frame, and which one is in use.
+    struct MeshProgramsInUse {
+        bool checkerReady = false, plainReady = false;
+        const GlProgram* current = nullptr;
+    };
+
+    // Makes current the program that draws material `index` (-1: plain), the checkered board's or
+    // the plain one, sets it up for the frame the first time a pass uses it, and gives it the
+    // material.
+    const GlProgram& UseMaterial(int index, const RenderFrame& frame, MeshProgramsInUse& inUse) {
+        static const Material plain = [] { Material m; m.name = "plain"; return m; }();
+        const Material& m = index >= 0 ? materials[static_cast<std::size_t>(index)] : plain;
+        const bool checker = m.kind == Material::Checker;
+        const GlProgram& p = checker ? checkerProgram : meshProgram;
+        bool& ready = checker ? inUse.checkerReady : inUse.plainReady;
+        if (!ready) UseMeshProgram(p, frame), ready = true;
+        else if (inUse.current != &p) p.Use();
+        inUse.current = &p;
+        SetMaterial(p, m, checker);
+        return p;
     }
 
     // The board and its frame are drawn from kept pictures while they stand (see
@@ -852,7 +865,7 @@ struct Renderer::Impl {
             glm::vec4 box(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
                           -std::numeric_limits<float>::max());
             for (int c = 0; c < 8; ++c) {
-                const glm::vec4 q = viewProjection * k.draw->model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
+                const glm::vec4 q = viewProjection * k.draw->model * glm::vec4(MeshBoxCorner(c), 1.0f);
                 if (q.w <= 1e-4f) {  // reaches behind the eye: anywhere
                     box = glm::vec4(-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                                     std::numeric_limits<float>::max());
@@ -896,7 +909,7 @@ struct Renderer::Impl {
             if (k.mesh != boardMesh) {
                 glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
                 for (int c = 0; c < 8; ++c) {
-                    const glm::vec3 p(k.draw->model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f));
+                    const glm::vec3 p(k.draw->model * glm::vec4(MeshBoxCorner(c), 1.0f));
                     lo = glm::min(lo, p);
                     hi = glm::max(hi, p);
                 }
@@ -923,7 +936,7 @@ struct Renderer::Impl {
             // can fall on a wall, only when a wall stands there.
             glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
             for (int c = 0; c < 8; ++c) {
-                const glm::vec3 corner(caster * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f));
+                const glm::vec3 corner(caster * glm::vec4(MeshBoxCorner(c), 1.0f));
                 for (int e = 0; e < 8; ++e) {
                     const glm::vec3 p = corner + reach * glm::vec3((e & 1) ? 1.0f : -1.0f, (e & 2) ? 1.0f : -1.0f, (e & 4) ? 1.0f : -1.0f);
                     lo = glm::min(lo, p);
@@ -941,7 +954,7 @@ struct Renderer::Impl {
             });
             if (nearWall)
                 for (int c = 0; c < 8; ++c)
-                    add(glm::vec3(caster * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)) +
+                    add(glm::vec3(caster * glm::vec4(MeshBoxCorner(c), 1.0f)) +
                         reach * glm::vec3((c & 1) ? 1.0f : -1.0f, (c & 2) ? 1.0f : -1.0f, (c & 4) ? 1.0f : -1.0f));
             if (anywhere) break;
             // A pixel of margin: the outline's pixels are the ones whose centres it holds.
@@ -1027,18 +1040,11 @@ struct Renderer::Impl {
             glCullFace(GL_BACK);
             glFrontFace(GL_CW);  // the flip to the stored rows turns every triangle over
             BoardDepthOffset(true);
-            bool checkerReady = false, plainReady = false;
+            MeshProgramsInUse inUse;
             for (std::size_t i = 0; i < keptKeyed.size(); ++i) {
                 const Keyed& k = keptKeyed[i];
-                static const Material plain = [] { Material m; m.name = "plain"; return m; }();
-                const Material& m = k.material >= 0 ? materials[static_cast<std::size_t>(k.material)] : plain;
-                const bool checker = m.kind == Material::Checker;
-                const GlProgram& p = checker ? checkerProgram : meshProgram;
-                bool& ready = checker ? checkerReady : plainReady;
-                if (!ready) UseMeshProgram(p, frame), ready = true;
-                else p.Use();
+                const GlProgram& p = UseMaterial(k.material, frame, inUse);
                 glUniform1f(p.Uniform("uShadowsOn"), picture == 1 || !shadowsOn ? 0.0f : 1.0f);
-                SetMaterial(p, m, checker);
                 Count(DrawKept(k.mesh, k.small, static_cast<int>(i), 1));
             }
             BoardDepthOffset(false);
@@ -1467,7 +1473,7 @@ struct Renderer::Impl {
         if (d.y > -0.05f) return false;  // a grazing sun throws shadows across the whole board
         auto corners = [](const glm::mat4& model, auto&& visit) {
             for (int c = 0; c < 8; ++c)
-                visit(glm::vec3(model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)));
+                visit(glm::vec3(model * glm::vec4(MeshBoxCorner(c), 1.0f)));
         };
         float ground = std::numeric_limits<float>::max();  // lowest point of any mesh: where shadows end
         for (const MeshDraw& m : frame.meshes) corners(m.model, [&](glm::vec3 p) { ground = std::min(ground, p.y); });
@@ -1596,7 +1602,7 @@ struct Renderer::Impl {
         float ground = std::numeric_limits<float>::max();
         for (const Keyed& k : keyed)
             for (int c = 0; c < 8; ++c)
-                ground = std::min(ground, (k.draw->model * glm::vec4((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f)).y);
+                ground = std::min(ground, (k.draw->model * glm::vec4(MeshBoxCorner(c), 1.0f)).y);
         auto casts = [&](const Keyed& k) { return shadowsOn && k.draw->castShadow && k.draw->colour.a >= 0.5f; };
         // The board and its frame mark the same tiles, along their many edges and the bands their
         // shadows sweep, until the screen, the camera, the sun or they themselves move: their
