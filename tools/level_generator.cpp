@@ -45,6 +45,12 @@ constexpr double kDesignBudget = 25.0;
 // over the two of three that verify asks, since a person plays a level under many relabellings.
 constexpr int kAdaptiveRuns = 3;
 constexpr int kAdaptiveWins = 3;
+// Further games of the adaptive player after those, one each under a seed of its own (its own deal
+// of kinds and its own misses), every one of which it must win. Some designs have deals under
+// which no line survives a person's misses, and such a deal is lost in most of its runs. A design
+// with one such deal in ten gets past the relabellings above about a third of the time, and past
+// these as well about one time in twelve. Verify deals kinds of its own, and would find it out.
+constexpr int kSpotGames = 20;
 // From this level on, a design the obvious-shot player wins is not a puzzle.
 constexpr int kObviousFrom = 11;
 // Relabellings the obvious shot is tried under beyond those the solver won.
@@ -56,7 +62,8 @@ struct GateVerdict {
 };
 
 // The robustness gate: a solution that wins under a person's misses, the adaptive player winning
-// under every relabelling, and (after the lessons) no win for the obvious shot. Each check runs in
+// under every relabelling and in further games, and (after the lessons) no win for the obvious
+// shot. Each check runs in
 // a process of its own.
 GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>>& found, const std::string& dir) {
   GateVerdict v;
@@ -113,6 +120,22 @@ GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>
     if (wins < kAdaptiveWins) {
       v.problem = "the adaptive player won " + std::to_string(wins) + " of " + std::to_string(kAdaptiveRuns) +
                   " runs with seed " + std::to_string(seed);
+      return v;
+    }
+  }
+  for (int k = 0; k < kSpotGames; ++k) {
+    const std::uint64_t s = found.front().first * 104729ULL + static_cast<std::uint64_t>(k) + 1;
+    const std::optional<std::string> t = RunInChild([&] {
+      AdaptiveOptions a;
+      a.level = level;
+      a.seed = s;
+      a.noiseSeed = s * 31ULL + 7;
+      a.levelsDir = dir;
+      a.planBudgetSeconds = kGatePlanSeconds;
+      return std::string(PlayAdaptive(a).won ? "1" : "0");
+    });
+    if (!t || *t != "1") {
+      v.problem = "the adaptive player lost a further game with seed " + std::to_string(s);
       return v;
     }
   }
