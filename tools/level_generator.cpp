@@ -61,10 +61,24 @@ struct GateVerdict {
   Solution kept;        // a solution that survives a person's misses
 };
 
+// One game of the adaptive player as the gate plays it, in a process of its own; false when it
+// loses or the process dies.
+bool AdaptiveWins(int level, std::uint64_t seed, std::uint64_t noiseSeed, const std::string& dir) {
+  const std::optional<std::string> t = RunInChild([&] {
+    AdaptiveOptions a;
+    a.level = level;
+    a.seed = seed;
+    a.noiseSeed = noiseSeed;
+    a.levelsDir = dir;
+    a.planBudgetSeconds = kGatePlanSeconds;
+    return std::string(PlayAdaptive(a).won ? "1" : "0");
+  });
+  return t && *t == "1";
+}
+
 // The robustness gate: a solution that wins under a person's misses, the adaptive player winning
 // under every relabelling and in further games, and (after the lessons) no win for the obvious
-// shot. Each check runs in
-// a process of its own.
+// shot. Each check runs in a process of its own.
 GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>>& found, const std::string& dir) {
   GateVerdict v;
   bool tolerant = false;
@@ -105,17 +119,7 @@ GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>
   for (const auto& [seed, sol] : found) {
     int wins = 0;
     for (int k = 0; k < kAdaptiveRuns && wins + (kAdaptiveRuns - k) >= kAdaptiveWins; ++k) {
-      const std::uint64_t s = seed;
-      const std::optional<std::string> t = RunInChild([&] {
-        AdaptiveOptions a;
-        a.level = level;
-        a.seed = s;
-        a.noiseSeed = s * 31ULL + static_cast<std::uint64_t>(k) + 1;
-        a.levelsDir = dir;
-        a.planBudgetSeconds = kGatePlanSeconds;
-        return std::string(PlayAdaptive(a).won ? "1" : "0");
-      });
-      wins += t && *t == "1" ? 1 : 0;
+      wins += AdaptiveWins(level, seed, seed * 31ULL + static_cast<std::uint64_t>(k) + 1, dir) ? 1 : 0;
     }
     if (wins < kAdaptiveWins) {
       v.problem = "the adaptive player won " + std::to_string(wins) + " of " + std::to_string(kAdaptiveRuns) +
@@ -125,16 +129,7 @@ GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>
   }
   for (int k = 0; k < kSpotGames; ++k) {
     const std::uint64_t s = found.front().first * 104729ULL + static_cast<std::uint64_t>(k) + 1;
-    const std::optional<std::string> t = RunInChild([&] {
-      AdaptiveOptions a;
-      a.level = level;
-      a.seed = s;
-      a.noiseSeed = s * 31ULL + 7;
-      a.levelsDir = dir;
-      a.planBudgetSeconds = kGatePlanSeconds;
-      return std::string(PlayAdaptive(a).won ? "1" : "0");
-    });
-    if (!t || *t != "1") {
+    if (!AdaptiveWins(level, s, s * 31ULL + 7, dir)) {
       v.problem = "the adaptive player lost a further game with seed " + std::to_string(s);
       return v;
     }
