@@ -50,6 +50,11 @@ set(POLYX_WEB_DATA_OPTIONS
   "SHELL:--preload-file ${POLYX_FONT_DIR}/Comfortaa-Bold.ttf@/fonts/Comfortaa-Bold.ttf"
   "SHELL:--preload-file ${POLYX_FONT_DIR}/Comfortaa-Regular.ttf@/fonts/Comfortaa-Regular.ttf")
 
+# The preloaded assets are packed at link time, so a changed level or sound relinks the page and the
+# node command; a file added or removed is seen when the glob is checked again at build time.
+file(GLOB_RECURSE POLYX_WEB_ASSET_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+list(FILTER POLYX_WEB_ASSET_FILES EXCLUDE REGEX "solutions")
+
 # The glyph and icon atlases, baked by the desktop build's polyx-bake (a cross build cannot run its
 # own) and preloaded at /baked, where the page looks first: building them at start was most of the
 # page's load. The faces stay in the data: the atlas's key is made from their bytes, and a stale or
@@ -85,7 +90,7 @@ function(polyx_web_page target)
     "-sEXPORTED_FUNCTIONS=['_main','_polyx_page_focus','_polyx_page_back','_polyx_page_run']"
     "SHELL:--pre-js ${POLYX_WEB_DIR}/pre.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
-    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/pre.js;${POLYX_WEB_BAKED}")
+    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/pre.js;${POLYX_WEB_BAKED};${POLYX_WEB_ASSET_FILES}")
   polyx_web_baked_dependency(${target})
   # The page itself, beside the module.
   add_custom_command(TARGET ${target} POST_BUILD
@@ -99,6 +104,6 @@ function(polyx_node_command target)
     -sENVIRONMENT=node -sEXIT_RUNTIME=1 "-sEXPORTED_FUNCTIONS=['_main','_sbrk']" -lnodefs.js
     "SHELL:--pre-js ${POLYX_WEB_DIR}/node_pre.js" "SHELL:--post-js ${POLYX_WEB_DIR}/node_post.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/node"
-    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/node_pre.js;${POLYX_WEB_DIR}/node_post.js;${POLYX_WEB_BAKED}")
+    LINK_DEPENDS "${POLYX_WEB_DIR}/polyx_library.js;${POLYX_WEB_DIR}/node_pre.js;${POLYX_WEB_DIR}/node_post.js;${POLYX_WEB_BAKED};${POLYX_WEB_ASSET_FILES}")
   polyx_web_baked_dependency(${target})
 endfunction()
