@@ -37,6 +37,12 @@ constexpr int kRelabellingSeeds = 400;
 // five. A design whose plans are knife-edge under many relabellings is one a person who aims
 // well still loses, whatever kinds the game deals.
 constexpr int kFragileShare = 5;
+// A breeding board's line runs through a birth, and where the born shape comes to rest moves with
+// every miss: a line replayed blind after a miss is lost there far more often than on a board of
+// plain clears, while a person (and the adaptive player) looks at the newborn and aims again. So
+// there up to half the relabellings may lack a blind win; the adaptive player's games below, which
+// re-plan after each shot as a person does, must still all be won.
+constexpr int kBreedingFragileShare = 2;
 // Designs tried per level before the generator gives up on it.
 constexpr int kVariants = 16;
 // Search time per relabelling while designing.
@@ -79,17 +85,19 @@ bool AdaptiveWins(int level, std::uint64_t seed, std::uint64_t noiseSeed, const 
 // The robustness gate: a solution that wins under a person's misses, the adaptive player winning
 // under every relabelling and in further games, and (after the lessons) no win for the obvious
 // shot. Each check runs in a process of its own.
-GateVerdict Gate(int level, const std::vector<std::pair<std::uint64_t, Solution>>& found, const std::string& dir) {
+GateVerdict Gate(int level, bool breeding, const std::vector<std::pair<std::uint64_t, Solution>>& found,
+                 const std::string& dir) {
   GateVerdict v;
   bool tolerant = false;
   int fragile = 0;
+  const int share = breeding ? kBreedingFragileShare : kFragileShare;
   for (const auto& [seed, sol] : found) {
     const std::optional<std::string> t =
         RunInChild([&sol = sol, &dir] { return SurvivesMisses(sol, dir) ? std::string("1") : std::string("0"); });
     if (t && *t == "1") {
       if (!tolerant) v.kept = sol;
       tolerant = true;
-    } else if (++fragile > static_cast<int>(found.size()) / kFragileShare) {
+    } else if (++fragile > static_cast<int>(found.size()) / share) {
       v.problem = std::to_string(fragile) + " relabellings have no win that survives ±3° and ±10% force";
       return v;
     }
@@ -243,7 +251,7 @@ std::string GenerateLevel(int level, const ToolOptions& o, const BoardArea& area
       rejected += " [" + std::to_string(variant) + ": " + last + "]";
       continue;
     }
-    const GateVerdict gate = Gate(level, found, work.string());
+    const GateVerdict gate = Gate(level, d.idea == kBreedingIdea, found, work.string());
     if (!gate.problem.empty()) {
       last = gate.problem;
       rejected += " [" + std::to_string(variant) + ": " + last + "]";
